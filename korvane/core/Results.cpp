@@ -1,0 +1,3 @@
+#include "Results.h"
+
+CResults::~CResults() = default;

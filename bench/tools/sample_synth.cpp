@@ -145,7 +145,7 @@ std::vector<int16_t> synthesize(int frames)
             const int eighth = pos / kEighth;
             if (eighth == 0 || eighth == 4) {
                 bass.strike(ch.root - 12);
-                kick.strike(33);  // A1, swept down below
+                kick.strike(45);  // A2, swept down below
             }
             // Arpeggio up and down the chord, an octave above the pad.
             static constexpr int kPattern[8] = {0, 1, 2, 1, 0, 2, 1, 2};

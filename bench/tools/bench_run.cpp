@@ -44,6 +44,8 @@ const Test kTests[] = {
     // PPMd
 
     // Vorbis
+    {"vorbisDecode", nullptr, vorbisDecode},
+    {"vorbisEncode", nullptr, vorbisEncode},
 };
 
 const Test* findTest(const char* name)

@@ -34,3 +34,10 @@ BENCH_EXPORT long FloatDiv();
 // -- PPMd --
 
 // -- Vorbis --
+
+// Decodes the Ogg Vorbis sample "data.qz" into raw 16-bit PCM "data.qzw" (signed,
+// little-endian, channels interleaved): KiB of PCM produced per second.
+BENCH_EXPORT long vorbisDecode(char* dataDir);
+// Encodes "data.qzw" (stereo, 44,100 Hz) into the Ogg Vorbis file "data.qzo":
+// KiB of PCM input encoded per second. Needs a vorbisDecode on the same directory.
+BENCH_EXPORT long vorbisEncode(char* dataDir);

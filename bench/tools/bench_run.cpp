@@ -38,8 +38,16 @@ const Test kTests[] = {
     // memory copies
 
     // sorts
+    {"insertionSort", insertionSort, nullptr},
+    {"shellSort", shellSort, nullptr},
+    {"mergeSort", mergeSort, nullptr},
+    {"heapSort", heapSort, nullptr},
+    {"quickSort", quickSort, nullptr},
+    {"largeObjectSort", largeObjectSort, nullptr},
 
     // FFT
+    {"FFTBench", FFTBench, nullptr},
+    {"FFTBenchOpt", FFTBenchOpt, nullptr},
 
     // PPMd
 

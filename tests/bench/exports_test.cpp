@@ -16,6 +16,9 @@ const std::string kLibrary = std::string(KORVANE_BIN_DIR) + "/libbench.so";
 const std::set<std::string> kExports = {
     "_Z6IntAddv",   "_Z6IntSubv",   "_Z6IntMulv",   "_Z6IntDivv",
     "_Z8FloatAddv", "_Z8FloatSubv", "_Z8FloatMulv", "_Z8FloatDivv",
+    "_Z13insertionSortv", "_Z9shellSortv", "_Z9mergeSortv", "_Z8heapSortv",
+    "_Z9quickSortv", "_Z15largeObjectSortv",
+    "_Z8FFTBenchv", "_Z11FFTBenchOptv",
 };
 
 TEST(Exports, EveryTestResolvesByItsMangledName)

@@ -12,11 +12,14 @@
 
 namespace {
 
+// Arrays of the FFT tests' 10,000 entries: with exactly 8192 the real and imaginary
+// parts of one element would lie a multiple of 4 KiB apart and compete for the same
+// cache sets, which the tests' arrays avoid.
 struct Arrays {
     std::vector<double> inRe, inIm, outRe, outIm;
     Arrays()
-        : inRe(bench::kFftLength), inIm(bench::kFftLength), outRe(bench::kFftLength),
-          outIm(bench::kFftLength)
+        : inRe(bench::kFftArrayEntries), inIm(bench::kFftArrayEntries),
+          outRe(bench::kFftArrayEntries), outIm(bench::kFftArrayEntries)
     {
     }
     void fill() { bench::fftFillChirp(bench::kFftLength, inRe.data(), inIm.data()); }

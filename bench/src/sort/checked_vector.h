@@ -15,7 +15,7 @@ template <typename T>
 class CheckedVector {
 public:
     // Integer storage is left uninitialised (every test fills it before use);
-    // pointer elements start as null.
+    // pointer elements start as null. A negative size gives an empty vector.
     explicit CheckedVector(int size)
         : size_(size < 0 ? 0 : size),
           data_(std::is_pointer_v<T> ? new T[size_]() : new T[size_])

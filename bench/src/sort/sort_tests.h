@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <exception>
 #include <new>
 
 #include "checked_vector.h"
@@ -36,6 +37,8 @@ long runSortTest(const char* name, int n, Initial initial, Sort sort, ClockFn cl
         std::fprintf(stderr, "%s: array index out of bounds\n", name);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "%s: not enough memory for the arrays\n", name);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", name, e.what());
     }
     return 0;
 }

@@ -135,7 +135,8 @@ DialogUnits BuildDialog(QWidget* dialog, const DlgTemplate& t) {
 
   if (!(t.style & WS_CHILD)) {
     Qt::WindowFlags flags = (t.exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Dialog;
-    if (t.style & WS_CAPTION) {
+    // WS_CAPTION is two bits, one of them WS_BORDER: a caption needs both.
+    if ((t.style & WS_CAPTION) == WS_CAPTION) {
       flags |= Qt::WindowTitleHint | Qt::CustomizeWindowHint;
       if (t.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
       if (t.style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;

@@ -111,10 +111,14 @@ bool CDIBitmap::PadRows() {
     std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[packed]);
     if (!row) return false;
     // From the last row down: each row moves up to a higher address, so the rows
-    // still to be moved are never overwritten. Row 0 stays where it is.
-    for (std::int64_t k = GetHeight() - 1; k >= 1; --k) {
-      std::memcpy(row.get(), m_pBits.get() + k * packed, packed);
-      std::memcpy(m_pBits.get() + k * padded, row.get(), packed);
+    // still to be moved are never overwritten. Row 0 stays where it is. The
+    // padding bytes are cleared, so that a written file holds no stale pixels.
+    for (std::int64_t k = GetHeight() - 1; k >= 0; --k) {
+      if (k >= 1) {
+        std::memcpy(row.get(), m_pBits.get() + k * packed, packed);
+        std::memcpy(m_pBits.get() + k * padded, row.get(), packed);
+      }
+      std::memset(m_pBits.get() + k * padded + packed, 0, padded - packed);
     }
   }
   m_bRowsPadded = true;
@@ -194,7 +198,8 @@ bool CDIBitmap::ReadFromFile(QIODevice* file) {
   if (fileSize > available || pixelOffset < kFileHeaderSize + kInfoHeaderSize || pixelOffset >= fileSize)
     return false;
   const std::int64_t n = fileSize - pixelOffset;
-  if (PaddedRowLength(h.biWidth, h.biBitCount) * h.biHeight > n) return false;
+  // row * height <= n, asked without the product (which can exceed 64 bits).
+  if (PaddedRowLength(h.biWidth, h.biBitCount) > n / h.biHeight) return false;
 
   std::unique_ptr<BITMAPINFO> block(new (std::nothrow) BITMAPINFO{});
   std::unique_ptr<std::uint8_t[]> bits(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(n)]);

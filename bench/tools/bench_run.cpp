@@ -42,6 +42,7 @@ const Test kTests[] = {
     // FFT
 
     // PPMd
+    {"PPMDBench", nullptr, PPMDBench},
 
     // Vorbis
 };

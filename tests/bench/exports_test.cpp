@@ -16,6 +16,7 @@ const std::string kLibrary = std::string(KORVANE_BIN_DIR) + "/libbench.so";
 const std::set<std::string> kExports = {
     "_Z6IntAddv",   "_Z6IntSubv",   "_Z6IntMulv",   "_Z6IntDivv",
     "_Z8FloatAddv", "_Z8FloatSubv", "_Z8FloatMulv", "_Z8FloatDivv",
+    "_Z9PPMDBenchPc",
 };
 
 TEST(Exports, EveryTestResolvesByItsMangledName)

@@ -1,0 +1,25 @@
+// A walk over the whole model that checks its invariants: every context, state array
+// and free block lies in the units area outside the gap, no two of them overlap,
+// states are well formed and every symbol of a context is also in its suffix.
+//
+// Built with PPMD_CHECK_MODEL, the compressor runs the walk after every
+// ppmdCheckInterval-th byte and keeps the first violation it finds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace bench::ppmd {
+
+// The first violated invariant, or an empty string when the model is sound.
+std::string ppmdCheckModel();
+
+extern uint64_t ppmdCheckInterval;  // bytes between two walks (1: after every byte)
+extern uint64_t ppmdChecksRun;      // walks run since the counters were reset
+extern uint64_t ppmdCheckedBytes;   // bytes coded since the counters were reset
+extern std::string ppmdCheckFailure;  // the first violation, with the byte it followed
+
+void ppmdResetCheckCounters();
+void ppmdCheckAfterByte();
+
+}  // namespace bench::ppmd

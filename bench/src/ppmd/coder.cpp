@@ -5,9 +5,7 @@
 #include <istream>
 #include <ostream>
 
-#ifdef PPMD_CHECK_MODEL
 #include "ppmd/model_check.h"
-#endif
 
 namespace bench::ppmd {
 

@@ -1,5 +1,7 @@
 #include "ppmd/model.h"
 
+#include "ppmd/model_check.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -58,6 +60,7 @@ void fillIndexTables()
 // Restarts the model after a failed unit request or a full text area.
 void restartAfterFailure()
 {
+    PPMD_COUNT(ppmdRestarts);
     RestartModelRare();
     maskGeneration = 0;  // the coder clears the mask before the next byte
 }

@@ -13,6 +13,9 @@ uint64_t ppmdCheckInterval = 1;
 uint64_t ppmdChecksRun = 0;
 uint64_t ppmdCheckedBytes = 0;
 std::string ppmdCheckFailure;
+uint64_t ppmdRestarts = 0;
+uint64_t ppmdMerges = 0;
+uint64_t ppmdTextAreaTakes = 0;
 
 namespace {
 
@@ -214,6 +217,7 @@ void ppmdResetCheckCounters()
     ppmdChecksRun = 0;
     ppmdCheckedBytes = 0;
     ppmdCheckFailure.clear();
+    ppmdRestarts = ppmdMerges = ppmdTextAreaTakes = 0;
 }
 
 void ppmdCheckAfterByte()

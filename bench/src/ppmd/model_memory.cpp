@@ -1,5 +1,7 @@
 #include "ppmd/model_memory.h"
 
+#include "ppmd/model_check.h"
+
 #include <cstddef>
 #include <new>
 
@@ -153,6 +155,7 @@ uint32_t ppmdTakeUnitsSlow(int sizeClass)
     int64_t size = kUnitSize * classUnits[sizeClass];
     if (static_cast<int64_t>(unitsBase) - static_cast<int64_t>(textCursor) > size) {
         unitsBase -= static_cast<uint32_t>(size);
+        PPMD_COUNT(ppmdTextAreaTakes);
         return unitsBase;
     }
     return 0;
@@ -176,6 +179,7 @@ void ppmdSplitBlock(uint32_t block, int oldClass, int newClass)
 
 void ppmdMergeFreeBlocks()
 {
+    PPMD_COUNT(ppmdMerges);
     const uint32_t head = heapBytes;  // the sentinel, past the heap's end
     store16(head + kStamp, 0);
     store16(head + kUnitCount, 0);

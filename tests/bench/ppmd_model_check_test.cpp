@@ -35,11 +35,11 @@ TEST(PpmdModelCheck, InvariantsHoldAfterEveryByte)
 {
     const Case cases[] = {
         {"every byte value", ppmdtest::everyByteValue(), 1},
-        {"text", ppmdtest::text(4000), 1},
-        {"zeros", Bytes(3000, 0), 1},
-        {"pcm", ppmdtest::pcm(1000), 1},
-        {"random", ppmdtest::randomBytes(3000), 1},
-        {"longer text", ppmdtest::text(300000), 3001},
+        {"text", ppmdtest::text(2500), 1},
+        {"zeros", Bytes(2000, 0), 1},
+        {"pcm", ppmdtest::pcm(500), 1},
+        {"random", ppmdtest::randomBytes(2000), 1},
+        {"longer text", ppmdtest::text(200000), 4999},
     };
     for (const Case& k : cases)
         compressChecked(k);

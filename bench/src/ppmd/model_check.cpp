@@ -30,7 +30,12 @@ std::string at(const char* what, uint32_t ref)
 
 class ModelWalk {
 public:
-    ModelWalk() : owner_((heapBytes - unitsBase) / kUnitSize, kNobody) {}
+    // The owner map is kept from walk to walk: the walks run often, and the map
+    // covers every unit of the heap.
+    explicit ModelWalk(std::vector<uint8_t>& owner) : owner_(owner)
+    {
+        owner_.assign((heapBytes - unitsBase) / kUnitSize, kNobody);
+    }
 
     std::string run()
     {
@@ -199,7 +204,7 @@ private:
             fail_ = at("context", ctx) + " holds a symbol that its suffix lacks";
     }
 
-    std::vector<uint8_t> owner_;
+    std::vector<uint8_t>& owner_;
     std::string fail_;
 };
 
@@ -209,7 +214,8 @@ std::string ppmdCheckModel()
 {
     if (heapBytes == 0)
         return "no heap";
-    return ModelWalk().run();
+    static std::vector<uint8_t> owner;
+    return ModelWalk(owner).run();
 }
 
 void ppmdResetCheckCounters()

@@ -63,35 +63,18 @@ private:
     uint32_t code_ = 0;
 };
 
-// Each step leaves the model exactly as the compressor's step for the decoded
-// symbol leaves it.
+// Each step finds the symbol that the coded count points at and leaves the model as
+// the compressor's step for that symbol does.
 void decodeBinary(RangeDecoder& rc)
 {
-    const uint32_t ctx = currentContext;
-    const uint32_t s = singleState(ctx);
-    highSymbolFlag = highSymbolBits[stateSymbol(foundState)];
-    const uint8_t symbol = stateSymbol(s);
-    const int column = lastWasHit + binaryColumnOfCount[contextSymbolCount(contextSuffix(ctx)) - 1] +
-                       highSymbolFlag + 2 * highSymbolBits[symbol] + (successRun < 0 ? 32 : 0);
-    uint16_t& entry = binaryEscapeTable[stateFrequency(s) - 1][column];
+    uint16_t& entry = ppmdBinaryEntry();
     const uint32_t b = entry;
     if (rc.countOfBinary() < b) {
         rc.take(0, b);
-        foundState = s;
-        if (stateFrequency(s) < 128)
-            setStateFrequency(s, stateFrequency(s) + 1u);
-        entry = static_cast<uint16_t>(b + 128 - ((b + 32) >> 7));
-        lastWasHit = 1;
-        ++successRun;
+        ppmdBinaryHit(entry);
     } else {
         rc.take(b, 1u << kBinaryScaleBits);
-        const uint32_t shrunk = b - ((b + 32) >> 7);
-        entry = static_cast<uint16_t>(shrunk);
-        escapeHint = escapeHintTable[shrunk >> 10];
-        maskedCount = 1;
-        symbolMask[symbol] = maskGeneration;
-        lastWasHit = 0;
-        foundState = 0;
+        ppmdBinaryMiss(entry);
     }
 }
 
@@ -101,51 +84,29 @@ void decodeFirst(RangeDecoder& rc)
     const uint32_t total = contextFrequencySum(ctx);
     const uint32_t count = rc.countOf(total);
     const uint32_t p = contextStates(ctx);
-    const int n = contextSymbolCount(ctx);
     uint32_t sum = stateFrequency(p);
     if (count < sum) {
         rc.take(0, sum);
-        lastWasHit = 2 * sum > total ? 1 : 0;
-        successRun += lastWasHit;
-        foundState = p;
-        setStateFrequency(p, stateFrequency(p) + 4u);
-        setContextFrequencySum(ctx, contextFrequencySum(ctx) + 4);
-        if (stateFrequency(p) > 124)
-            ppmdHalveFrequencies(ctx);
+        ppmdFirstHit();
         return;
     }
-    lastWasHit = 0;
-    for (int i = 1; i < n; ++i) {
+    for (int i = 1; i < contextSymbolCount(ctx); ++i) {
         const uint32_t q = stateAt(p, i);
         if (count < sum + stateFrequency(q)) {
             rc.take(sum, sum + stateFrequency(q));
-            setStateFrequency(q, stateFrequency(q) + 4u);
-            setContextFrequencySum(ctx, contextFrequencySum(ctx) + 4);
-            if (stateFrequency(q) > stateFrequency(q - kStateSize)) {
-                swapStates(q, q - kStateSize);
-                foundState = q - kStateSize;
-                if (stateFrequency(foundState) > 124)
-                    ppmdHalveFrequencies(ctx);
-            } else {
-                foundState = q;
-            }
+            ppmdLaterHit(q);
             return;
         }
         sum += stateFrequency(q);
     }
     rc.take(sum, total);
-    highSymbolFlag = highSymbolBits[stateSymbol(foundState)];
-    maskedCount = n;
-    for (int i = 0; i < n; ++i)
-        symbolMask[stateSymbol(stateAt(p, i))] = maskGeneration;
-    foundState = 0;
+    ppmdFirstMiss();
 }
 
 void decodeMasked(RangeDecoder& rc)
 {
     const uint32_t ctx = currentContext;
-    const int n = contextSymbolCount(ctx);
-    const int unmasked = n - maskedCount;
+    const int unmasked = contextSymbolCount(ctx) - maskedCount;
     uint32_t escFreq;
     EscapeEstimator* e = ppmdPickEstimator(unmasked, escFreq);
 
@@ -163,32 +124,18 @@ void decodeMasked(RangeDecoder& rc)
         rc.take(sum, total);
         for (uint32_t q : candidates)
             symbolMask[stateSymbol(q)] = maskGeneration;
-        e->sum = static_cast<uint16_t>(e->sum + total);
-        maskedCount = n;
+        ppmdMaskedMiss(e, total);
         return;
     }
     uint32_t lo = 0;
-    uint32_t q = 0;
-    for (uint32_t candidate : candidates) {
-        if (count < lo + stateFrequency(candidate)) {
-            q = candidate;
-            break;
+    for (uint32_t q : candidates) {
+        if (count < lo + stateFrequency(q)) {
+            rc.take(lo, lo + stateFrequency(q));
+            ppmdMaskedHit(e, q);
+            return;
         }
-        lo += stateFrequency(candidate);
+        lo += stateFrequency(q);
     }
-    rc.take(lo, lo + stateFrequency(q));
-    if (e->shift < 7 && --e->count == 0) {
-        e->sum = static_cast<uint16_t>(e->sum * 2);
-        e->count = static_cast<uint8_t>(3 << e->shift);
-        ++e->shift;
-    }
-    foundState = q;
-    setStateFrequency(q, stateFrequency(q) + 4u);
-    setContextFrequencySum(ctx, contextFrequencySum(ctx) + 4);
-    if (stateFrequency(q) > 124)
-        ppmdHalveFrequencies(ctx);
-    ++maskGeneration;
-    successRun = successRunReset;
 }
 
 }  // namespace

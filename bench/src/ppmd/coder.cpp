@@ -57,35 +57,119 @@ void ppmdClearMask()
     std::fill(std::begin(symbolMask), std::end(symbolMask), 0);
 }
 
-void ppmdCodeBinary(int c)
+uint16_t& ppmdBinaryEntry()
 {
     const uint32_t ctx = currentContext;
     const uint32_t s = singleState(ctx);
     highSymbolFlag = highSymbolBits[stateSymbol(foundState)];
-    const uint8_t symbol = stateSymbol(s);
     const int column = lastWasHit + binaryColumnOfCount[contextSymbolCount(contextSuffix(ctx)) - 1] +
-                       highSymbolFlag + 2 * highSymbolBits[symbol] + (successRun < 0 ? 32 : 0);
-    uint16_t& entry = binaryEscapeTable[stateFrequency(s) - 1][column];
+                       highSymbolFlag + 2 * highSymbolBits[stateSymbol(s)] + (successRun < 0 ? 32 : 0);
+    return binaryEscapeTable[stateFrequency(s) - 1][column];
+}
+
+void ppmdBinaryHit(uint16_t& entry)
+{
+    const uint32_t s = singleState(currentContext);
     const uint32_t b = entry;
-    if (symbol == c) {
-        foundState = s;
-        if (stateFrequency(s) < 128)
-            setStateFrequency(s, stateFrequency(s) + 1u);
+    foundState = s;
+    if (stateFrequency(s) < 128)
+        setStateFrequency(s, stateFrequency(s) + 1u);
+    entry = static_cast<uint16_t>(b + 128 - ((b + 32) >> 7));
+    lastWasHit = 1;
+    ++successRun;
+}
+
+void ppmdBinaryMiss(uint16_t& entry)
+{
+    const uint32_t b = entry;
+    const uint32_t shrunk = b - ((b + 32) >> 7);
+    entry = static_cast<uint16_t>(shrunk);
+    escapeHint = escapeHintTable[shrunk >> 10];
+    maskedCount = 1;
+    symbolMask[stateSymbol(singleState(currentContext))] = maskGeneration;
+    lastWasHit = 0;
+    foundState = 0;
+}
+
+void ppmdFirstHit()
+{
+    const uint32_t ctx = currentContext;
+    const uint32_t p = contextStates(ctx);
+    lastWasHit = 2 * stateFrequency(p) > contextFrequencySum(ctx) ? 1 : 0;
+    successRun += lastWasHit;
+    foundState = p;
+    setStateFrequency(p, stateFrequency(p) + 4u);
+    setContextFrequencySum(ctx, contextFrequencySum(ctx) + 4);
+    if (stateFrequency(p) > 124)
+        ppmdHalveFrequencies(ctx);
+}
+
+void ppmdLaterHit(uint32_t q)
+{
+    const uint32_t ctx = currentContext;
+    lastWasHit = 0;
+    setStateFrequency(q, stateFrequency(q) + 4u);
+    setContextFrequencySum(ctx, contextFrequencySum(ctx) + 4);
+    // Keep the states roughly in falling order of frequency.
+    if (stateFrequency(q) > stateFrequency(q - kStateSize)) {
+        swapStates(q, q - kStateSize);
+        foundState = q - kStateSize;
+        if (stateFrequency(foundState) > 124)
+            ppmdHalveFrequencies(ctx);
+    } else {
+        foundState = q;
+    }
+}
+
+void ppmdFirstMiss()
+{
+    // Every symbol of this context is excluded in the shorter ones.
+    const uint32_t ctx = currentContext;
+    const uint32_t p = contextStates(ctx);
+    const int n = contextSymbolCount(ctx);
+    lastWasHit = 0;
+    highSymbolFlag = highSymbolBits[stateSymbol(foundState)];
+    maskedCount = n;
+    for (int i = 0; i < n; ++i)
+        symbolMask[stateSymbol(stateAt(p, i))] = maskGeneration;
+    foundState = 0;
+}
+
+void ppmdMaskedHit(EscapeEstimator* e, uint32_t q)
+{
+    const uint32_t ctx = currentContext;
+    if (e->shift < 7 && --e->count == 0) {
+        e->sum = static_cast<uint16_t>(e->sum * 2);
+        e->count = static_cast<uint8_t>(3 << e->shift);
+        ++e->shift;
+    }
+    foundState = q;
+    setStateFrequency(q, stateFrequency(q) + 4u);
+    setContextFrequencySum(ctx, contextFrequencySum(ctx) + 4);
+    if (stateFrequency(q) > 124)
+        ppmdHalveFrequencies(ctx);
+    ++maskGeneration;  // makes this byte's marks stale; wraps to 0 after 255
+    successRun = successRunReset;
+}
+
+void ppmdMaskedMiss(EscapeEstimator* e, uint32_t total)
+{
+    e->sum = static_cast<uint16_t>(e->sum + total);
+    maskedCount = contextSymbolCount(currentContext);
+}
+
+void ppmdCodeBinary(int c)
+{
+    uint16_t& entry = ppmdBinaryEntry();
+    const uint32_t b = entry;
+    if (stateSymbol(singleState(currentContext)) == c) {
         lowCount = 0;
         highCount = b;
-        entry = static_cast<uint16_t>(b + 128 - ((b + 32) >> 7));
-        lastWasHit = 1;
-        ++successRun;
+        ppmdBinaryHit(entry);
     } else {
         lowCount = b;
-        const uint32_t shrunk = b - ((b + 32) >> 7);
-        entry = static_cast<uint16_t>(shrunk);
         highCount = 1u << kBinaryScaleBits;
-        escapeHint = escapeHintTable[shrunk >> 10];
-        maskedCount = 1;
-        symbolMask[symbol] = maskGeneration;
-        lastWasHit = 0;
-        foundState = 0;
+        ppmdBinaryMiss(entry);
     }
 }
 
@@ -93,21 +177,13 @@ void ppmdCodeFirst(int c)
 {
     const uint32_t ctx = currentContext;
     totalCount = contextFrequencySum(ctx);
-    uint32_t p = contextStates(ctx);
+    const uint32_t p = contextStates(ctx);
     if (stateSymbol(p) == c) {
-        highCount = stateFrequency(p);
-        lastWasHit = 2 * highCount > totalCount ? 1 : 0;
-        successRun += lastWasHit;
-        foundState = p;
-        setStateFrequency(p, stateFrequency(p) + 4u);
-        setContextFrequencySum(ctx, contextFrequencySum(ctx) + 4);
-        if (stateFrequency(p) > 124)
-            ppmdHalveFrequencies(ctx);
         lowCount = 0;
+        highCount = stateFrequency(p);
+        ppmdFirstHit();
         return;
     }
-
-    lastWasHit = 0;
     const int n = contextSymbolCount(ctx);
     uint32_t sum = stateFrequency(p);
     for (int i = 1; i < n; ++i) {
@@ -115,30 +191,14 @@ void ppmdCodeFirst(int c)
         if (stateSymbol(q) == c) {
             lowCount = sum;
             highCount = sum + stateFrequency(q);
-            setStateFrequency(q, stateFrequency(q) + 4u);
-            setContextFrequencySum(ctx, contextFrequencySum(ctx) + 4);
-            // Keep the states roughly in falling order of frequency.
-            if (stateFrequency(q) > stateFrequency(q - kStateSize)) {
-                swapStates(q, q - kStateSize);
-                foundState = q - kStateSize;
-                if (stateFrequency(foundState) > 124)
-                    ppmdHalveFrequencies(ctx);
-            } else {
-                foundState = q;
-            }
+            ppmdLaterHit(q);
             return;
         }
         sum += stateFrequency(q);
     }
-
-    // Escape: every symbol of this context is excluded in the shorter ones.
-    highSymbolFlag = highSymbolBits[stateSymbol(foundState)];
     lowCount = sum;
-    maskedCount = n;
-    for (int i = 0; i < n; ++i)
-        symbolMask[stateSymbol(stateAt(p, i))] = maskGeneration;
-    foundState = 0;
     highCount = totalCount;
+    ppmdFirstMiss();
 }
 
 EscapeEstimator* ppmdPickEstimator(int unmasked, uint32_t& escapeFrequency)
@@ -181,8 +241,7 @@ void ppmdCodeMasked(int c)
             // Escape: every remaining symbol is now excluded.
             lowCount = sum;
             highCount = totalCount = escFreq + sum;
-            e->sum = static_cast<uint16_t>(e->sum + totalCount);
-            maskedCount = n;
+            ppmdMaskedMiss(e, totalCount);
             return;
         }
     }
@@ -196,19 +255,7 @@ void ppmdCodeMasked(int c)
         sum += stateFrequency(r);
     }
     totalCount = escFreq + sum;
-
-    if (e->shift < 7 && --e->count == 0) {
-        e->sum = static_cast<uint16_t>(e->sum * 2);
-        e->count = static_cast<uint8_t>(3 << e->shift);
-        ++e->shift;
-    }
-    foundState = q;
-    setStateFrequency(q, stateFrequency(q) + 4u);
-    setContextFrequencySum(ctx, contextFrequencySum(ctx) + 4);
-    if (stateFrequency(q) > 124)
-        ppmdHalveFrequencies(ctx);
-    ++maskGeneration;  // makes this byte's marks stale; wraps to 0 after 255
-    successRun = successRunReset;
+    ppmdMaskedHit(e, q);
 }
 
 void ppmdCompressStream(std::ostream& out, std::istream& in, int maxOrder)

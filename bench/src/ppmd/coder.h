@@ -28,6 +28,21 @@ void ppmdCompressStream(std::ostream& out, std::istream& in, int maxOrder);
 void ppmdCodeBinary(int c);
 void ppmdCodeFirst(int c);
 void ppmdCodeMasked(int c);
+// The model's side of the coding steps, shared by anything that codes or decodes
+// the same symbols. In a one-state context (the entry of binaryEscapeTable that
+// codes it; taking it sets highSymbolFlag):
+uint16_t& ppmdBinaryEntry();
+void ppmdBinaryHit(uint16_t& entry);
+void ppmdBinaryMiss(uint16_t& entry);
+// In a context with two or more states: the symbol is the first state, state q
+// after it, or none of them.
+void ppmdFirstHit();
+void ppmdLaterHit(uint32_t q);
+void ppmdFirstMiss();
+// After escapes, with the estimator that gave the escape frequency: the symbol is
+// state q, or none of the unmasked states (total: the step's totalCount).
+void ppmdMaskedHit(EscapeEstimator* e, uint32_t q);
+void ppmdMaskedMiss(EscapeEstimator* e, uint32_t total);
 // The estimator for currentContext after escapes, with unmasked = symbolCount -
 // maskedCount; escapeFrequency receives the escape's frequency.
 EscapeEstimator* ppmdPickEstimator(int unmasked, uint32_t& escapeFrequency);

@@ -38,6 +38,12 @@ inline constexpr int IDC_LINK_HAND = 1004;     // hover cursor of the link butto
 inline constexpr int IDS_ABOUTBOX = 101;       // "&About Korvane..."
 inline constexpr int IDS_METRIC_FIRST = 4001;  // 4001-4038: the metric names in metric order
 inline constexpr int IDS_METRIC_LAST = 4038;
+// The print-to-file dialog's default extension, file name, filter and title;
+// the table defines none of them, so the dialog starts empty.
+inline constexpr int IDS_PRINT_FILE_EXT = 0xF045;
+inline constexpr int IDS_PRINT_FILE_NAME = 0xF046;
+inline constexpr int IDS_PRINT_FILE_FILTER = 0xF047;
+inline constexpr int IDS_PRINT_FILE_TITLE = 0xF048;
 
 // Commands.
 inline constexpr int IDM_ABOUTBOX = 16;        // system-menu entry

@@ -1,0 +1,128 @@
+#include "BenchmarkRun.h"
+
+#include "BenchEngine.h"
+#include "Options.h"
+#include "Rate.h"
+#include "RunTable.h"
+#include "ThreadPlacement.h"
+#include "TwoThreadTest.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace {
+
+// The group averages are 32-bit sums; a sum past the range wraps as the
+// records' 32-bit arithmetic does, without undefined behaviour.
+int TruncatedAverage(const std::vector<int>& rates)
+{
+    std::uint32_t sum = 0;
+    for (int r : rates)
+        sum += static_cast<std::uint32_t>(r);
+    return static_cast<std::int32_t>(sum) / static_cast<int>(rates.size());
+}
+
+}  // namespace
+
+std::string ProgressMessage(int done, int total)
+{
+    return "Test " + std::to_string(done) + " of " + std::to_string(total) + " is completed";
+}
+
+int RepeatBest(BenchEngine& engine, BenchTest test, int calls, const std::string& dataDir)
+{
+    int best = 0;
+    for (int i = 0; i < calls; ++i) {
+        const int rate = RateOf(engine.Call(test, dataDir));
+        if (i == 0 || rate > best)
+            best = rate;
+    }
+    return best;
+}
+
+std::vector<std::string> DeleteTemporaryFiles(const std::string& dataDir)
+{
+    std::vector<std::string> kept;
+    for (const char* name : kTemporaryFiles) {
+        const std::string path = dataDir + "/" + name;
+        if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+            continue;
+        const int err = errno;
+        std::fprintf(stderr, "Cannot delete %s: %s\n", path.c_str(), std::strerror(err));
+        kept.push_back(path);
+    }
+    return kept;
+}
+
+BenchmarkRun::BenchmarkRun(BenchEngine& engine, ThreadPlacer& placer, RunObserver& observer,
+                           ScoreStep score)
+    : m_engine(engine), m_placer(placer), m_observer(observer), m_score(std::move(score))
+{
+}
+
+bool BenchmarkRun::Run(const COptions& options, CResults& results)
+{
+    const int total = RunRowCount(options);
+    const std::string& dataDir = options.m_strAppDir;
+    m_observer.RunStarting(total, ProgressMessage(0, total));
+
+    m_placer.SetPriority(ThreadPriority::TimeCritical);
+
+    // Single rates of the instruction rows, by group, for the averages.
+    std::vector<int> groupRates[static_cast<int>(RunGroup::SSE2) + 1];
+    InstructionRates rates;
+    int done = 0;
+    bool completed = true;
+    for (const RunRow& row : RunTable()) {
+        if (!RowRuns(row, options))
+            continue;
+        if (m_cancel.load()) {
+            completed = false;
+            break;
+        }
+        m_observer.RowStarting(done, RunRowLabel(row));
+
+        int value = 0;
+        switch (row.kind) {
+        case RowKind::Instruction:
+            value = RateOf(m_engine.Call(row.test, dataDir));
+            break;
+        case RowKind::Stored:
+            value = RepeatBest(m_engine, row.test, row.calls, dataDir);
+            results.*row.target = value;
+            break;
+        case RowKind::TwoThread:
+            // The benchmark thread only waits in the joins, so it keeps its
+            // priority: the workers inherit its nice value, and a thread that
+            // had been lowered could not give them a higher one.
+            value = RunTwoThreadTest(m_engine, row.twoThread, m_placer);
+            results.*row.target = value;
+            break;
+        }
+
+        ++done;
+        m_observer.RowDone(done - 1, done, total, ProgressMessage(done, total), value);
+
+        if (row.kind == RowKind::Instruction) {
+            std::vector<int>& group = groupRates[static_cast<int>(row.group)];
+            group.push_back(value);
+            if (row.group == RunGroup::Int)
+                rates.intRates[group.size() - 1] = value;
+            else if (row.group == RunGroup::Float)
+                rates.floatRates[group.size() - 1] = value;
+            if (row.groupAverage)
+                results.*row.groupAverage = TruncatedAverage(group);
+        }
+    }
+
+    DeleteTemporaryFiles(dataDir);
+    m_placer.SetPriority(ThreadPriority::Normal);
+    if (completed && m_score)
+        m_score(results, rates, options.m_dCPUSpeed);
+    m_observer.RunFinished(results, completed);
+    return completed;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <vector>
+
+// Where the program's threads run and how much processor time they ask for.
+//
+// Linux threads inherit the affinity mask of the thread that creates them, and
+// the main thread is pinned to one processor for the whole run of the program.
+// So the process mask is saved at start-up, before anything pins a thread, and
+// every thread the program starts sets it on itself first.
+//
+// Priorities are per-thread nice values. They are best effort: raising one
+// needs privilege, and a refusal (EPERM) leaves the thread as it was. A nice
+// value is inherited and an unprivileged thread cannot raise it back, so
+// long-lived threads are started before any thread is lowered. No real-time
+// scheduling policy is ever used.
+
+enum class ThreadPriority {
+    Idle,
+    Lowest,
+    BelowNormal,
+    Normal,
+    AboveNormal,
+    Highest,
+    TimeCritical,
+};
+
+// The nice value that stands for a priority (19 for Idle ... -20 for TimeCritical).
+int NiceValue(ThreadPriority priority);
+
+// Reads the process's affinity mask and keeps it. Called once at start-up,
+// before the main thread is pinned; later calls read the mask again.
+void SaveProcessAffinity();
+
+// The processors of the saved mask, in ascending order. Without a saved mask
+// (or when it cannot be read) the calling thread's current mask is used.
+std::vector<int> SavedProcessors();
+
+// Sets the saved process mask on the calling thread. False when refused.
+bool ApplyProcessAffinity();
+
+// Binds the calling thread to one processor. False when refused.
+bool BindCurrentThreadToProcessor(int cpu);
+
+// Sets the calling thread's nice value. False when refused; the thread keeps
+// its old value then.
+bool SetCurrentThreadPriority(ThreadPriority priority);
+
+// What the benchmark run needs of thread placement, so tests can record the
+// requests and refuse some. All calls act on the calling thread and may come
+// from several threads at once.
+class ThreadPlacer {
+public:
+    virtual ~ThreadPlacer() = default;
+    virtual std::vector<int> Processors() = 0;
+    // First step of every thread the run starts.
+    virtual void StartThread() = 0;
+    virtual bool BindCurrentThread(int cpu) = 0;
+    virtual bool SetPriority(ThreadPriority priority) = 0;
+};
+
+// The placer that acts on the real threads through the functions above.
+class SystemThreadPlacer : public ThreadPlacer {
+public:
+    std::vector<int> Processors() override;
+    void StartThread() override;
+    bool BindCurrentThread(int cpu) override;
+    bool SetPriority(ThreadPriority priority) override;
+};

@@ -1,0 +1,138 @@
+#include "TwoThreadTest.h"
+
+#include "BenchEngine.h"
+#include "Rate.h"
+#include "ThreadPlacement.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::uint32_t UnsignedSum(BenchEngine& engine, std::initializer_list<BenchTest> tests)
+{
+    std::uint32_t sum = 0;
+    for (BenchTest t : tests)
+        sum += static_cast<std::uint32_t>(RateOf(engine.Call(t, std::string())));
+    return sum;
+}
+
+// Holds the workers back until both are placed, as if they had been created
+// suspended and then resumed together.
+class StartGate {
+public:
+    void Open()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_cv.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_open = false;
+};
+
+// Counts the workers that have finished placing themselves.
+class ReadyCount {
+public:
+    void Arrive()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_count;
+        }
+        m_cv.notify_all();
+    }
+    void WaitFor(int n)
+    {
+        std::unique_lock lock(m_mutex);
+        m_cv.wait(lock, [&] { return m_count >= n; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    int m_count = 0;
+};
+
+}  // namespace
+
+int TwoThreadWorkerValue(BenchEngine& engine, TwoThreadTest test)
+{
+    switch (test) {
+    case TwoThreadTest::Int:
+        return static_cast<int>(UnsignedSum(engine, {BenchTest::IntAdd, BenchTest::IntSub,
+                                                     BenchTest::IntMul, BenchTest::IntDiv}) >> 2);
+    case TwoThreadTest::Float:
+        return static_cast<int>(UnsignedSum(engine, {BenchTest::FloatAdd, BenchTest::FloatSub,
+                                                     BenchTest::FloatMul, BenchTest::FloatDiv}) >> 2);
+    case TwoThreadTest::Sort:
+        return static_cast<int>(UnsignedSum(engine, {BenchTest::heapSort, BenchTest::quickSort,
+                                                     BenchTest::largeObjectSort}) / 3u);
+    case TwoThreadTest::FFT:
+        return RateOf(engine.Call(BenchTest::FFTBenchOpt, std::string()));
+    }
+    return 0;
+}
+
+TwoThreadPass RunTwoThreadPass(BenchEngine& engine, TwoThreadTest test, ThreadPlacer& placer)
+{
+    const std::vector<int> cpus = placer.Processors();
+    // Worker A takes the first processor, worker B the second; -1: not bound.
+    const int cpuOf[2] = {cpus.size() > 0 ? cpus[0] : -1, cpus.size() > 1 ? cpus[1] : -1};
+
+    TwoThreadPass pass;
+    int* const slotOf[2] = {&pass.a, &pass.b};
+    StartGate gate;
+    ReadyCount ready;
+
+    auto worker = [&](int which) {
+        placer.StartThread();
+        if (cpuOf[which] >= 0)
+            placer.BindCurrentThread(cpuOf[which]);  // refusal: run where the mask allows
+        placer.SetPriority(ThreadPriority::TimeCritical);
+        ready.Arrive();
+        gate.Wait();
+        // Each worker writes only its own slot; the joins below order these
+        // writes before the reads.
+        *slotOf[which] = TwoThreadWorkerValue(engine, test);
+    };
+
+    std::vector<std::thread> workers;
+    workers.reserve(2);
+    try {
+        for (int which = 0; which < 2; ++which)
+            workers.emplace_back(worker, which);
+        ready.WaitFor(2);
+    } catch (const std::system_error& e) {
+        // A worker that could not be started leaves its slot at 0; the one
+        // that did start still runs, so that it can be joined.
+        std::fprintf(stderr, "Two-thread test: cannot start a worker thread: %s\n", e.what());
+    }
+    gate.Open();
+    for (std::thread& t : workers)
+        t.join();
+    return pass;
+}
+
+int RunTwoThreadTest(BenchEngine& engine, TwoThreadTest test, ThreadPlacer& placer)
+{
+    const int first = RunTwoThreadPass(engine, test, placer).b;
+    const int second = RunTwoThreadPass(engine, test, placer).b;
+    return first > second ? first : second;
+}

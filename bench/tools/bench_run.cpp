@@ -34,8 +34,38 @@ const Test kTests[] = {
     {"FloatMul", FloatMul, nullptr},
     {"FloatDiv", FloatDiv, nullptr},
     // SIMD
+    {"MMXAdd", MMXAdd, nullptr},
+    {"MMXSub", MMXSub, nullptr},
+    {"MMXMul", MMXMul, nullptr},
+    {"SSEAdd", SSEAdd, nullptr},
+    {"SSESub", SSESub, nullptr},
+    {"SSEMul", SSEMul, nullptr},
+    {"SSEDiv", SSEDiv, nullptr},
+    {"SSE2Add", SSE2Add, nullptr},
+    {"SSE2Sub", SSE2Sub, nullptr},
+    {"SSE2Mul", SSE2Mul, nullptr},
+    {"SSE2Div", SSE2Div, nullptr},
+    {"_3DNowAdd", _3DNowAdd, nullptr},
+    {"_3DNowSub", _3DNowSub, nullptr},
+    {"_3DNowMul", _3DNowMul, nullptr},
+    {"_3DNowDiv", _3DNowDiv, nullptr},
 
     // memory copies
+    {"MemCpy", MemCpy, nullptr},
+    {"MemC", MemC, nullptr},
+    {"MemRepMovsd", MemRepMovsd, nullptr},
+    {"MemFPU", MemFPU, nullptr},
+    {"MemAsm4B", MemAsm4B, nullptr},
+    {"MemAsm8B", MemAsm8B, nullptr},
+    {"MemMMX8B", MemMMX8B, nullptr},
+    {"MemMMX16B", MemMMX16B, nullptr},
+    {"MemSSE", MemSSE, nullptr},
+    {"MemSSEmovntq8B", MemSSEmovntq8B, nullptr},
+    {"MemSSEmovntq16B", MemSSEmovntq16B, nullptr},
+    {"MemSSEmovntqPre16B", MemSSEmovntqPre16B, nullptr},
+    {"MemSSEmovntps16B", MemSSEmovntps16B, nullptr},
+    {"MemSSEmovntpsPre32B", MemSSEmovntpsPre32B, nullptr},
+    {"MemSSE2movapd", MemSSE2movapd, nullptr},
 
     // sorts
 
@@ -44,6 +74,8 @@ const Test kTests[] = {
     // PPMd
 
     // Vorbis
+    {"vorbisDecode", nullptr, vorbisDecode},
+    {"vorbisEncode", nullptr, vorbisEncode},
 };
 
 const Test* findTest(const char* name)

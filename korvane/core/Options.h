@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string>
 
+namespace hwprobe {
+struct Probe;
+}
+
 // The system-information record: what the program found out about the machine
 // at start-up. Numbers and flags first, then the texts (UTF-8). Memory sizes
 // are byte counts and 64-bit wide, so machines with 4 GiB or more keep their
@@ -36,4 +40,11 @@ public:
     std::string m_strManufacturer;
     std::string m_strProductName;
     std::string m_strMotherboard;
+
+    // Fills every member but m_strAppDir from the machine the program runs
+    // on. Sources that are missing or unreadable leave their members empty
+    // or 0; nothing throws.
+    void CollectSystemInfo();
+    // The same from the given sources (file-system root, CPUID, clock).
+    void CollectSystemInfo(const hwprobe::Probe& probe);
 };

@@ -16,6 +16,17 @@ const std::string kLibrary = std::string(KORVANE_BIN_DIR) + "/libbench.so";
 const std::set<std::string> kExports = {
     "_Z6IntAddv",   "_Z6IntSubv",   "_Z6IntMulv",   "_Z6IntDivv",
     "_Z8FloatAddv", "_Z8FloatSubv", "_Z8FloatMulv", "_Z8FloatDivv",
+    "_Z12vorbisDecodePc", "_Z12vorbisEncodePc",
+    // SIMD
+    "_Z6MMXAddv",   "_Z6MMXSubv",   "_Z6MMXMulv",
+    "_Z6SSEAddv",   "_Z6SSESubv",   "_Z6SSEMulv",   "_Z6SSEDivv",
+    "_Z7SSE2Addv",  "_Z7SSE2Subv",  "_Z7SSE2Mulv",  "_Z7SSE2Divv",
+    "_Z9_3DNowAddv", "_Z9_3DNowSubv", "_Z9_3DNowMulv", "_Z9_3DNowDivv",
+    // memory copies
+    "_Z6MemCpyv", "_Z4MemCv", "_Z11MemRepMovsdv", "_Z6MemFPUv", "_Z8MemAsm4Bv",
+    "_Z8MemAsm8Bv", "_Z8MemMMX8Bv", "_Z9MemMMX16Bv", "_Z6MemSSEv", "_Z14MemSSEmovntq8Bv",
+    "_Z15MemSSEmovntq16Bv", "_Z18MemSSEmovntqPre16Bv", "_Z16MemSSEmovntps16Bv",
+    "_Z19MemSSEmovntpsPre32Bv", "_Z13MemSSE2movapdv",
 };
 
 TEST(Exports, EveryTestResolvesByItsMangledName)

@@ -24,8 +24,43 @@ BENCH_EXPORT long FloatMul();
 BENCH_EXPORT long FloatDiv();
 
 // -- SIMD instruction loops --
+// Millions of instructions per second, eight counted per loop iteration. A test
+// whose extension the processor lacks returns 0 without executing any of it.
+BENCH_EXPORT long MMXAdd();
+BENCH_EXPORT long MMXSub();
+BENCH_EXPORT long MMXMul();
+BENCH_EXPORT long SSEAdd();
+BENCH_EXPORT long SSESub();
+BENCH_EXPORT long SSEMul();
+BENCH_EXPORT long SSEDiv();
+BENCH_EXPORT long SSE2Add();
+BENCH_EXPORT long SSE2Sub();
+BENCH_EXPORT long SSE2Mul();
+BENCH_EXPORT long SSE2Div();
+BENCH_EXPORT long _3DNowAdd();
+BENCH_EXPORT long _3DNowSub();
+BENCH_EXPORT long _3DNowMul();
+BENCH_EXPORT long _3DNowDiv();
 
 // -- Memory copies --
+// MiB copied per second, 20 copies of one 8 MiB buffer into another, each test by
+// its own method; 0 where the processor lacks the method's instructions or a
+// buffer cannot be allocated.
+BENCH_EXPORT long MemCpy();
+BENCH_EXPORT long MemC();
+BENCH_EXPORT long MemRepMovsd();
+BENCH_EXPORT long MemFPU();
+BENCH_EXPORT long MemAsm4B();
+BENCH_EXPORT long MemAsm8B();
+BENCH_EXPORT long MemMMX8B();
+BENCH_EXPORT long MemMMX16B();
+BENCH_EXPORT long MemSSE();
+BENCH_EXPORT long MemSSEmovntq8B();
+BENCH_EXPORT long MemSSEmovntq16B();
+BENCH_EXPORT long MemSSEmovntqPre16B();
+BENCH_EXPORT long MemSSEmovntps16B();
+BENCH_EXPORT long MemSSEmovntpsPre32B();
+BENCH_EXPORT long MemSSE2movapd();
 
 // -- Sorts --
 
@@ -34,3 +69,10 @@ BENCH_EXPORT long FloatDiv();
 // -- PPMd --
 
 // -- Vorbis --
+
+// Decodes the Ogg Vorbis sample "data.qz" into raw 16-bit PCM "data.qzw" (signed,
+// little-endian, channels interleaved): KiB of PCM produced per second.
+BENCH_EXPORT long vorbisDecode(char* dataDir);
+// Encodes "data.qzw" (stereo, 44,100 Hz) into the Ogg Vorbis file "data.qzo":
+// KiB of PCM input encoded per second. Needs a vorbisDecode on the same directory.
+BENCH_EXPORT long vorbisEncode(char* dataDir);

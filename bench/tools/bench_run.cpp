@@ -68,8 +68,16 @@ const Test kTests[] = {
     {"MemSSE2movapd", MemSSE2movapd, nullptr},
 
     // sorts
+    {"insertionSort", insertionSort, nullptr},
+    {"shellSort", shellSort, nullptr},
+    {"mergeSort", mergeSort, nullptr},
+    {"heapSort", heapSort, nullptr},
+    {"quickSort", quickSort, nullptr},
+    {"largeObjectSort", largeObjectSort, nullptr},
 
     // FFT
+    {"FFTBench", FFTBench, nullptr},
+    {"FFTBenchOpt", FFTBenchOpt, nullptr},
 
     // PPMd
 

@@ -27,6 +27,9 @@ const std::set<std::string> kExports = {
     "_Z8MemAsm8Bv", "_Z8MemMMX8Bv", "_Z9MemMMX16Bv", "_Z6MemSSEv", "_Z14MemSSEmovntq8Bv",
     "_Z15MemSSEmovntq16Bv", "_Z18MemSSEmovntqPre16Bv", "_Z16MemSSEmovntps16Bv",
     "_Z19MemSSEmovntpsPre32Bv", "_Z13MemSSE2movapdv",
+    "_Z13insertionSortv", "_Z9shellSortv", "_Z9mergeSortv", "_Z8heapSortv",
+    "_Z9quickSortv", "_Z15largeObjectSortv",
+    "_Z8FFTBenchv", "_Z11FFTBenchOptv",
 };
 
 TEST(Exports, EveryTestResolvesByItsMangledName)

@@ -63,8 +63,20 @@ BENCH_EXPORT long MemSSEmovntpsPre32B();
 BENCH_EXPORT long MemSSE2movapd();
 
 // -- Sorts --
+// Each shuffles an array of 32-bit unsigned integers with the generator the sort
+// tests share and sorts it: thousands of elements sorted per second.
+BENCH_EXPORT long insertionSort();
+BENCH_EXPORT long shellSort();
+BENCH_EXPORT long mergeSort();
+BENCH_EXPORT long heapSort();
+BENCH_EXPORT long quickSort();
+BENCH_EXPORT long largeObjectSort();
 
 // -- FFT --
+// Mixed-radix FFT of an 8192-point chirp, repeated for two seconds: thousands of
+// transform points per second. FFTBenchOpt times the second, separately built instance.
+BENCH_EXPORT long FFTBench();
+BENCH_EXPORT long FFTBenchOpt();
 
 // -- PPMd --
 

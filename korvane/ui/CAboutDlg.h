@@ -1,0 +1,14 @@
+#pragma once
+// The small "About Korvane" box: the program icon, its name and "OK".
+
+#include <QDialog>
+
+#include "ui/res/DialogTemplate.h"
+
+class CAboutDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CAboutDlg(QWidget* parent = nullptr);
+  static const DlgTemplate& Template();
+};

@@ -1,0 +1,68 @@
+#pragma once
+// The main window: the navigation bar at the left whose five buttons switch
+// between the five pages, "&Help" and "OK".
+
+#include <array>
+#include <functional>
+
+#include <QDialog>
+
+#include "ui/res/DialogTemplate.h"
+
+class COptions;
+class CPropertyPage;
+class CDlgMain;
+class CDlgResults;
+class CDlgGraph;
+class CDlgOptions;
+class CDlgAbout;
+class OutlookBar;
+
+// The pages, reached from the rest of the program (the run sets the Main
+// page's score through g_pDlgMain). The main window owns them.
+extern CDlgMain* g_pDlgMain;
+extern CDlgResults* g_pDlgResults;
+extern CDlgGraph* g_pDlgGraph;
+extern CDlgOptions* g_pDlgOptions;
+extern CDlgAbout* g_pDlgAbout;
+
+class CKorvaneDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  enum { IDC_BAR_FRAME = 1001, IDC_PAGE_FRAME = 1004, IDC_HELP_BUTTON = 9 };
+
+  // Opens the help file; false when nothing could open it. Tests replace it.
+  using HelpOpener = std::function<bool(const QString& path)>;
+
+  explicit CKorvaneDlg(const COptions& options, QWidget* parent = nullptr);
+  ~CKorvaneDlg() override;
+
+  // Builds the window: template, icon, navigation bar, the five pages with only
+  // "Main" shown.
+  bool OnInitDialog();
+  // Shows the page of command 101 (Main) ... 105 (About) and hides the others.
+  void OnPageButton(int id);
+  // "&Help": the help file named after the program with ".CHM", beside it.
+  void OnHelp();
+  // The stand-in for the system menu's "&About Korvane...": the About box.
+  void OnAbout();
+
+  static const DlgTemplate& Template();
+  static QString HelpFilePath();
+  static void SetHelpOpener(HelpOpener opener);
+
+  OutlookBar* Bar() const { return m_wndOutlookBar; }
+  // The pages in the order Main, Results, Graph, Options, About.
+  const std::array<CPropertyPage*, 5>& Pages() const { return m_pages; }
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  const COptions& m_options;
+  QWidget* m_stcBarFrame = nullptr;
+  QIcon m_hIcon;
+  OutlookBar* m_wndOutlookBar = nullptr;
+  std::array<CPropertyPage*, 5> m_pages{};
+};

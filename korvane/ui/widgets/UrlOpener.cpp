@@ -1,0 +1,21 @@
+#include "ui/widgets/UrlOpener.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace {
+UrlOpenerFn& Opener() {
+  static UrlOpenerFn opener;
+  return opener;
+}
+}  // namespace
+
+void OpenLinkTarget(const QString& target) {
+  if (Opener()) {
+    Opener()(target);
+    return;
+  }
+  QDesktopServices::openUrl(QUrl::fromUserInput(target));
+}
+
+void SetUrlOpener(UrlOpenerFn opener) { Opener() = std::move(opener); }

@@ -80,6 +80,7 @@ const Test kTests[] = {
     {"FFTBenchOpt", FFTBenchOpt, nullptr},
 
     // PPMd
+    {"PPMDBench", nullptr, PPMDBench},
 
     // Vorbis
     {"vorbisDecode", nullptr, vorbisDecode},

@@ -30,6 +30,7 @@ const std::set<std::string> kExports = {
     "_Z13insertionSortv", "_Z9shellSortv", "_Z9mergeSortv", "_Z8heapSortv",
     "_Z9quickSortv", "_Z15largeObjectSortv",
     "_Z8FFTBenchv", "_Z11FFTBenchOptv",
+    "_Z9PPMDBenchPc",
 };
 
 TEST(Exports, EveryTestResolvesByItsMangledName)

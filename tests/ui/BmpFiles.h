@@ -41,7 +41,7 @@ inline void PutLE(QByteArray& b, int at, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-// A complete, valid file for the spec (colour table of 2^bits entries, or of
+// A complete, valid file for the description (colour table of 2^bits entries, or of
 // colorsUsed entries when that is set).
 inline QByteArray MakeBmp(const BmpSpec& s) {
   const int entries = s.colorsUsed ? static_cast<int>(s.colorsUsed) : (s.bits <= 8 ? 1 << s.bits : 0);

@@ -80,6 +80,10 @@ BENCH_EXPORT long FFTBenchOpt();
 
 // -- PPMd --
 
+// Compresses dataDir's "data.qzw" into "data.qzp" (order 8, 8 MiB of model memory):
+// KiB of input per second; 0 when a file cannot be opened or the memory reserved.
+BENCH_EXPORT long PPMDBench(char* dataDir);
+
 // -- Vorbis --
 
 // Decodes the Ogg Vorbis sample "data.qz" into raw 16-bit PCM "data.qzw" (signed,

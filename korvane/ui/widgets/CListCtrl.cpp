@@ -1,5 +1,7 @@
 #include "ui/widgets/CListCtrl.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QPalette>
 

@@ -1,5 +1,7 @@
 #include "ui/widgets/CListCtrlEx.h"
 
+#include <algorithm>
+
 CListCtrlEx::CListCtrlEx(QWidget* parent) : CListCtrl(parent) {}
 
 int CListCtrlEx::AddRowTexts(int row, int columnCount, std::initializer_list<std::optional<QString>> texts) {

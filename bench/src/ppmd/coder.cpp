@@ -1,0 +1,312 @@
+#include "ppmd/coder.h"
+
+#include <algorithm>
+#include <iterator>
+#include <istream>
+#include <ostream>
+
+#include "ppmd/model_check.h"
+
+namespace bench::ppmd {
+
+uint32_t rangeLow = 0;
+uint32_t rangeSize = 0;
+uint32_t lowCount = 0;
+uint32_t highCount = 0;
+uint32_t totalCount = 0;
+
+namespace {
+
+inline void encodeWithTotal()
+{
+    uint32_t r = rangeSize / totalCount;
+    rangeLow += lowCount * r;
+    rangeSize = r * (highCount - lowCount);
+}
+
+inline void encodeBinaryScale()
+{
+    uint32_t r = rangeSize >> kBinaryScaleBits;
+    rangeLow += lowCount * r;
+    rangeSize = r * (highCount - lowCount);
+}
+
+inline void putByte(std::ostream& out, uint32_t byte) { out.put(static_cast<char>(byte)); }
+
+}  // namespace
+
+void ppmdNormalize(std::ostream& out)
+{
+    for (;;) {
+        if ((rangeLow ^ (rangeLow + rangeSize)) >= kTopValue) {
+            if (rangeSize >= kBottomValue)
+                return;
+            // Too narrow and the top bytes still differ: end the interval at the
+            // next multiple of 2^15, which settles the top byte.
+            rangeSize = (0u - rangeLow) & (kBottomValue - 1);
+        }
+        putByte(out, rangeLow >> 24);
+        rangeSize <<= 8;
+        rangeLow <<= 8;
+    }
+}
+
+void ppmdClearMask()
+{
+    maskGeneration = 1;
+    std::fill(std::begin(symbolMask), std::end(symbolMask), 0);
+}
+
+uint16_t& ppmdBinaryEntry()
+{
+    const uint32_t ctx = currentContext;
+    const uint32_t s = singleState(ctx);
+    highSymbolFlag = highSymbolBits[stateSymbol(foundState)];
+    const int column = lastWasHit + binaryColumnOfCount[contextSymbolCount(contextSuffix(ctx)) - 1] +
+                       highSymbolFlag + 2 * highSymbolBits[stateSymbol(s)] + (successRun < 0 ? 32 : 0);
+    return binaryEscapeTable[stateFrequency(s) - 1][column];
+}
+
+void ppmdBinaryHit(uint16_t& entry)
+{
+    const uint32_t s = singleState(currentContext);
+    const uint32_t b = entry;
+    foundState = s;
+    if (stateFrequency(s) < 128)
+        setStateFrequency(s, stateFrequency(s) + 1u);
+    entry = static_cast<uint16_t>(b + 128 - ((b + 32) >> 7));
+    lastWasHit = 1;
+    ++successRun;
+}
+
+void ppmdBinaryMiss(uint16_t& entry)
+{
+    const uint32_t b = entry;
+    const uint32_t shrunk = b - ((b + 32) >> 7);
+    entry = static_cast<uint16_t>(shrunk);
+    escapeHint = escapeHintTable[shrunk >> 10];
+    maskedCount = 1;
+    symbolMask[stateSymbol(singleState(currentContext))] = maskGeneration;
+    lastWasHit = 0;
+    foundState = 0;
+}
+
+void ppmdFirstHit()
+{
+    const uint32_t ctx = currentContext;
+    const uint32_t p = contextStates(ctx);
+    lastWasHit = 2 * stateFrequency(p) > contextFrequencySum(ctx) ? 1 : 0;
+    successRun += lastWasHit;
+    foundState = p;
+    setStateFrequency(p, stateFrequency(p) + 4u);
+    setContextFrequencySum(ctx, contextFrequencySum(ctx) + 4);
+    if (stateFrequency(p) > 124)
+        ppmdHalveFrequencies(ctx);
+}
+
+void ppmdLaterHit(uint32_t q)
+{
+    const uint32_t ctx = currentContext;
+    lastWasHit = 0;
+    setStateFrequency(q, stateFrequency(q) + 4u);
+    setContextFrequencySum(ctx, contextFrequencySum(ctx) + 4);
+    // Keep the states roughly in falling order of frequency.
+    if (stateFrequency(q) > stateFrequency(q - kStateSize)) {
+        swapStates(q, q - kStateSize);
+        foundState = q - kStateSize;
+        if (stateFrequency(foundState) > 124)
+            ppmdHalveFrequencies(ctx);
+    } else {
+        foundState = q;
+    }
+}
+
+void ppmdFirstMiss()
+{
+    // Every symbol of this context is excluded in the shorter ones.
+    const uint32_t ctx = currentContext;
+    const uint32_t p = contextStates(ctx);
+    const int n = contextSymbolCount(ctx);
+    lastWasHit = 0;
+    highSymbolFlag = highSymbolBits[stateSymbol(foundState)];
+    maskedCount = n;
+    for (int i = 0; i < n; ++i)
+        symbolMask[stateSymbol(stateAt(p, i))] = maskGeneration;
+    foundState = 0;
+}
+
+void ppmdMaskedHit(EscapeEstimator* e, uint32_t q)
+{
+    const uint32_t ctx = currentContext;
+    if (e->shift < 7 && --e->count == 0) {
+        e->sum = static_cast<uint16_t>(e->sum * 2);
+        e->count = static_cast<uint8_t>(3 << e->shift);
+        ++e->shift;
+    }
+    foundState = q;
+    setStateFrequency(q, stateFrequency(q) + 4u);
+    setContextFrequencySum(ctx, contextFrequencySum(ctx) + 4);
+    if (stateFrequency(q) > 124)
+        ppmdHalveFrequencies(ctx);
+    ++maskGeneration;  // makes this byte's marks stale; wraps to 0 after 255
+    successRun = successRunReset;
+}
+
+void ppmdMaskedMiss(EscapeEstimator* e, uint32_t total)
+{
+    e->sum = static_cast<uint16_t>(e->sum + total);
+    maskedCount = contextSymbolCount(currentContext);
+}
+
+void ppmdCodeBinary(int c)
+{
+    uint16_t& entry = ppmdBinaryEntry();
+    const uint32_t b = entry;
+    if (stateSymbol(singleState(currentContext)) == c) {
+        lowCount = 0;
+        highCount = b;
+        ppmdBinaryHit(entry);
+    } else {
+        lowCount = b;
+        highCount = 1u << kBinaryScaleBits;
+        ppmdBinaryMiss(entry);
+    }
+}
+
+void ppmdCodeFirst(int c)
+{
+    const uint32_t ctx = currentContext;
+    totalCount = contextFrequencySum(ctx);
+    const uint32_t p = contextStates(ctx);
+    if (stateSymbol(p) == c) {
+        lowCount = 0;
+        highCount = stateFrequency(p);
+        ppmdFirstHit();
+        return;
+    }
+    const int n = contextSymbolCount(ctx);
+    uint32_t sum = stateFrequency(p);
+    for (int i = 1; i < n; ++i) {
+        const uint32_t q = stateAt(p, i);
+        if (stateSymbol(q) == c) {
+            lowCount = sum;
+            highCount = sum + stateFrequency(q);
+            ppmdLaterHit(q);
+            return;
+        }
+        sum += stateFrequency(q);
+    }
+    lowCount = sum;
+    highCount = totalCount;
+    ppmdFirstMiss();
+}
+
+EscapeEstimator* ppmdPickEstimator(int unmasked, uint32_t& escapeFrequency)
+{
+    const uint32_t ctx = currentContext;
+    const int n = contextSymbolCount(ctx);
+    if (n == 256) {
+        escapeFrequency = 1;
+        return &fullContextEstimator;
+    }
+    const int column = (unmasked < contextSymbolCount(contextSuffix(ctx)) - n) +
+                       2 * (static_cast<int>(contextFrequencySum(ctx)) < 11 * n) +
+                       4 * (maskedCount > unmasked) + highSymbolFlag;
+    EscapeEstimator* e = &escapeEstimators[estimatorRowOfCount[unmasked - 1]][column];
+    const uint32_t v = static_cast<uint32_t>(e->sum >> e->shift);
+    e->sum = static_cast<uint16_t>(e->sum - v);
+    escapeFrequency = v == 0 ? 1 : v;
+    return e;
+}
+
+void ppmdCodeMasked(int c)
+{
+    const uint32_t ctx = currentContext;
+    const int n = contextSymbolCount(ctx);
+    int i = n - maskedCount;
+    uint32_t escFreq;
+    EscapeEstimator* e = ppmdPickEstimator(i, escFreq);
+    uint32_t sum = 0;
+    uint32_t q = contextStates(ctx);
+
+    for (;; q += kStateSize) {
+        const uint8_t symbol = stateSymbol(q);
+        if (symbolMask[symbol] == maskGeneration)
+            continue;
+        sum += stateFrequency(q);
+        if (symbol == c)
+            break;
+        symbolMask[symbol] = maskGeneration;
+        if (--i == 0) {
+            // Escape: every remaining symbol is now excluded.
+            lowCount = sum;
+            highCount = totalCount = escFreq + sum;
+            ppmdMaskedMiss(e, totalCount);
+            return;
+        }
+    }
+
+    highCount = sum;
+    lowCount = sum - stateFrequency(q);
+    // The total also counts the unmarked states after q.
+    for (uint32_t r = q + kStateSize; --i > 0; r += kStateSize) {
+        while (symbolMask[stateSymbol(r)] == maskGeneration)
+            r += kStateSize;
+        sum += stateFrequency(r);
+    }
+    totalCount = escFreq + sum;
+    ppmdMaskedHit(e, q);
+}
+
+void ppmdCompressStream(std::ostream& out, std::istream& in, int maxOrder)
+{
+    rangeLow = 0;
+    rangeSize = 0xFFFFFFFFu;
+    ppmdInitModel(maxOrder);
+
+    for (;;) {
+        const int n = contextSymbolCount(currentContext);
+        const std::istream::int_type got = in.get();
+        const int c = std::istream::traits_type::eq_int_type(got, std::istream::traits_type::eof())
+                          ? -1
+                          : static_cast<int>(static_cast<unsigned char>(got));
+        if (n != 1) {
+            ppmdCodeFirst(c);
+            encodeWithTotal();
+        } else {
+            ppmdCodeBinary(c);
+            encodeBinaryScale();
+        }
+        while (foundState == 0) {
+            ppmdNormalize(out);
+            do {
+                ++fallbackDepth;
+                currentContext = contextSuffix(currentContext);
+                if (currentContext == 0)
+                    goto finish;
+            } while (contextSymbolCount(currentContext) == maskedCount);
+            ppmdCodeMasked(c);
+            encodeWithTotal();
+        }
+
+        if (fallbackDepth == 0 && stateSuccessor(foundState) > textCursor) {
+            currentContext = deepestContext = stateSuccessor(foundState);
+        } else {
+            ppmdLearnSymbol();
+            if (maskGeneration == 0)
+                ppmdClearMask();
+        }
+        ppmdNormalize(out);
+#ifdef PPMD_CHECK_MODEL
+        ppmdCheckAfterByte();
+#endif
+    }
+
+finish:
+    for (int k = 0; k < 4; ++k) {
+        putByte(out, rangeLow >> 24);
+        rangeLow <<= 8;
+    }
+}
+
+}  // namespace bench::ppmd

@@ -1,0 +1,77 @@
+// The PPMd compression test: "data.qzw" into "data.qzp", KiB of input per second.
+#include <bench/bench.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "ppmd/ppmd_job.h"
+#include "rate.h"
+#include "stopwatch.h"
+
+namespace {
+
+constexpr size_t kPathBuffer = 256;
+constexpr const char kInputFile[] = "/data.qzw";
+constexpr const char kOutputFile[] = "/data.qzp";
+// The longest directory that leaves room for the longer file name and the terminator.
+constexpr size_t kMaxDataDir = kPathBuffer - (sizeof kInputFile - 1) - 1;
+
+// The input's length, or 0 when it cannot be opened: the job then reports the
+// missing file itself.
+int64_t inputSize(const char* path)
+{
+    FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return 0;
+    struct stat st;
+    int64_t size = fstat(fileno(f), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+    std::fclose(f);
+    return size;
+}
+
+}  // namespace
+
+long PPMDBench(char* dataDir)
+{
+    bench::Stopwatch sw;
+    if (!dataDir) {
+        std::fprintf(stderr, "PPMDBench: no data directory\n");
+        return 0;
+    }
+    if (std::strlen(dataDir) > kMaxDataDir) {
+        std::fprintf(stderr, "PPMDBench: the data directory is longer than %zu characters\n",
+                     kMaxDataDir);
+        return 0;
+    }
+    char inPath[kPathBuffer];
+    char outPath[kPathBuffer];
+    std::snprintf(inPath, sizeof inPath, "%s%s", dataDir, kInputFile);
+    std::snprintf(outPath, sizeof outPath, "%s%s", dataDir, kOutputFile);
+
+    const int64_t size = inputSize(inPath);
+
+    bench::ppmd::PpmdJob job;
+    job.inName = inPath;
+    job.outName = outPath;
+    job.signature = "PPMD_A";
+    job.order = 8;
+    job.memoryMB = 8;
+    job.usedMemory = 0;
+
+    try {
+        sw.start();
+        job.compress();
+        sw.stop();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 0;
+    }
+
+    const double elapsed = sw.elapsedMs();
+    const double score = static_cast<double>(size) / (elapsed * 0.001) * (1.0 / 1024.0);
+    return bench::rateResult(score, elapsed);
+}

@@ -3,12 +3,12 @@
 #include "print/CResultsPrintUnit.h"
 
 void CResultsPrintJob::PrintContent() {
-  CResultsPrintUnit unit(this);
+  CResultsPrintUnit unit(this, m_results);
   unit.Compose();
 }
 
-int PrintResultsReport(QWidget* parent) {
-  CResultsPrintJob job;
+int PrintResultsReport(QWidget* parent, const CResults& results) {
+  CResultsPrintJob job(results);
   job.SetParentWindow(parent);
   return job.RunJob();
 }

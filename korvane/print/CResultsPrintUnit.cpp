@@ -3,7 +3,6 @@
 #include <QLocale>
 
 #include "core/Format.h"
-#include "core/Globals.h"
 #include "print/GPrintInfo.h"
 #include "print/GPrintJob.h"
 #include "print/PrintDC.h"
@@ -75,7 +74,8 @@ QString FromStd(const std::string& s) { return QString::fromUtf8(s.data(), stati
 
 void CResultsPrintUnit::SetClock(std::function<QDateTime()> clock) { Clock() = std::move(clock); }
 
-CResultsPrintUnit::CResultsPrintUnit(GPrintJob* job) : GPrintUnit(job) {}
+CResultsPrintUnit::CResultsPrintUnit(GPrintJob* job, const CResults& results)
+    : GPrintUnit(job), m_results(results) {}
 
 CResultsPrintUnit::~CResultsPrintUnit() {
   m_fontFooter.DeleteObject();
@@ -167,9 +167,9 @@ bool CResultsPrintUnit::Compose() {
     PrintBodyLine(QStringLiteral(" "));
     PrintBodyLine(titleLine);
     PrintBodyLine(QStringLiteral("Korvane Score:") + kTextLeader + QStringLiteral(" ") +
-                  FromStd(FormatInt(g_Results.m_nScore)));
+                  FromStd(FormatInt(m_results.m_nScore)));
     PrintBodyLine(QStringLiteral("Korvane to MHz Ratio:") + kTextLeader + QStringLiteral(" ") +
-                  FromStd(FormatDouble(g_Results.m_dRatio)));
+                  FromStd(FormatDouble(m_results.m_dRatio)));
     PrintBodyLine(QStringLiteral(" "));
   }
   {
@@ -181,7 +181,7 @@ bool CResultsPrintUnit::Compose() {
     GSelectPrintUnitFont current(this, &m_fontBody);
     for (const ResultLine& line : kResultLines) {
       PrintBodyLine(QString::fromLatin1(line.label) + kTextLeader + kTextCenter + QStringLiteral(" ") +
-                    FromStd(FormatThousands(g_Results.*line.value)) + QString::fromLatin1(line.unit));
+                    FromStd(FormatThousands(m_results.*line.value)) + QString::fromLatin1(line.unit));
     }
     FinishPage();
   }

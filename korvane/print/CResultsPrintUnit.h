@@ -1,16 +1,18 @@
 #pragma once
 // The results report: a heading block, the score and the score-to-MHz ratio,
-// and one line per kept result with its value and unit, read from g_Results.
+// and one line per kept result with its value and unit, read from the results
+// record (the program's g_Results) when the report is composed.
 
 #include <functional>
 
 #include <QDateTime>
 
+#include "core/Globals.h"
 #include "print/GPrintUnit.h"
 
 class CResultsPrintUnit : public GPrintUnit {
  public:
-  explicit CResultsPrintUnit(GPrintJob* job);
+  explicit CResultsPrintUnit(GPrintJob* job, const CResults& results = g_Results);
   ~CResultsPrintUnit() override;
 
   bool Compose() override;
@@ -27,6 +29,9 @@ class CResultsPrintUnit : public GPrintUnit {
   PrintFont m_fontTitle;
   PrintFont m_fontHeader;
   PrintFont m_fontFooter;
+
+ private:
+  const CResults& m_results;
 };
 
 // The report's rights notice, the line under the version.

@@ -75,7 +75,7 @@ int GPrintJob::ShowPrintDialog() {
 
 bool GPrintJob::AskOutputFile(QString* outputPath) {
   if (!m_pSetup || !(m_pSetup->Flags & PD_PRINTTOFILE)) return true;
-  SaveFileRequest request;
+  PrintFileRequest request;
   request.defaultExt = LoadResString(IDS_PRINT_FILE_EXT);
   request.fileName = LoadResString(IDS_PRINT_FILE_NAME);
   request.filter = LoadResString(IDS_PRINT_FILE_FILTER);

@@ -10,7 +10,7 @@
 #include "print/PrintDialog.h"
 
 // What the print-to-file dialog is asked with, and the path it answers.
-struct SaveFileRequest {
+struct PrintFileRequest {
   QString defaultExt;
   QString fileName;  // the name the dialog starts with
   QString filter;    // "Name|*.ext|...|" pairs
@@ -34,7 +34,7 @@ class PrintPlatform {
   // IDCANCEL.
   virtual int ShowPrintDialog(QWidget* parent, PrintSetup& setup) = 0;
   // IDOK with request.path set, or IDCANCEL.
-  virtual int ShowSaveFileDialog(QWidget* parent, SaveFileRequest& request) = 0;
+  virtual int ShowSaveFileDialog(QWidget* parent, PrintFileRequest& request) = 0;
   // The device for a printer; null when it cannot be made.
   virtual std::unique_ptr<PrintDevice> CreateDevice(const PrinterDevMode& devMode,
                                                     const PrinterDevNames& devNames) = 0;

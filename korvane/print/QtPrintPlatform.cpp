@@ -85,7 +85,7 @@ int QtPrintPlatform::ShowPrintDialog(QWidget* parent, PrintSetup& setup) {
   return IDOK;
 }
 
-int QtPrintPlatform::ShowSaveFileDialog(QWidget* parent, SaveFileRequest& request) {
+int QtPrintPlatform::ShowSaveFileDialog(QWidget* parent, PrintFileRequest& request) {
   QFileDialog dialog(parent ? parent : QApplication::activeWindow(), request.title, request.fileName,
                      QtFileFilter(request.filter));
   dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -8,7 +8,7 @@ class QtPrintPlatform : public PrintPlatform {
  public:
   bool GetDefaultPrinter(PrinterSelection* printer) override;
   int ShowPrintDialog(QWidget* parent, PrintSetup& setup) override;
-  int ShowSaveFileDialog(QWidget* parent, SaveFileRequest& request) override;
+  int ShowSaveFileDialog(QWidget* parent, PrintFileRequest& request) override;
   std::unique_ptr<PrintDevice> CreateDevice(const PrinterDevMode& devMode, const PrinterDevNames& devNames) override;
 };
 

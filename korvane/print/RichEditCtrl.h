@@ -8,13 +8,11 @@
 #include <QString>
 
 #include "print/PrintDevice.h"
+#include "ui/widgets/WindowStyles.h"
 
 class PrintFont;
 class QTextDocument;
 class QWidget;
-
-inline constexpr unsigned WS_CHILD = 0x40000000;
-inline constexpr unsigned ES_MULTILINE = 0x0004;
 
 // Character format masks and effects.
 inline constexpr unsigned CFM_BOLD = 0x00000001;

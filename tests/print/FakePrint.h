@@ -13,6 +13,7 @@
 
 struct FakeOp {
   enum Kind { StartDoc, EndDoc, AbortDoc, StartPage, EndPage, Text, Line };
+  FakeOp(Kind k = Text) : kind(k) {}
   Kind kind;
   int page = 0;  // pages started so far
   QString text;
@@ -165,7 +166,7 @@ class FakePrintPlatform : public PrintPlatform {
     else setup.Flags &= ~PD_PRINTTOFILE;
     return IDOK;
   }
-  int ShowSaveFileDialog(QWidget*, SaveFileRequest& request) override {
+  int ShowSaveFileDialog(QWidget*, PrintFileRequest& request) override {
     ++fileDialogCalls;
     lastFileRequest = request;
     if (fileDialogAnswer != IDOK) return fileDialogAnswer;
@@ -190,6 +191,6 @@ class FakePrintPlatform : public PrintPlatform {
   int printDialogCalls = 0;
   unsigned dialogFlagsSeen = 0;
   int fileDialogCalls = 0;
-  SaveFileRequest lastFileRequest;
+  PrintFileRequest lastFileRequest;
   int devicesCreated = 0;
 };

@@ -39,7 +39,9 @@ TEST(PrintUnit, NeedPageBreakKeepsALineThatEndsOnTheBottomEdge) {
     run.job.m_nCurY = run.job.m_rectArea.bottom - c.above;
     EXPECT_EQ(unit.NeedPageBreak(c.height), c.breaks);
     EXPECT_EQ(run.recording.pages, c.breaks ? 2 : 1);
-    if (c.breaks) EXPECT_EQ(run.job.m_nCurY, run.job.m_rectArea.top);
+    if (c.breaks) {
+      EXPECT_EQ(run.job.m_nCurY, run.job.m_rectArea.top);
+    }
   }
 }
 

@@ -62,7 +62,9 @@ TEST(RichText, TextThatRunsPastThePageIsCarriedToTheNext) {
   EXPECT_GE(run.recording.pages, 2);
   int page = 1;
   for (const FakeOp& op : run.recording.Texts()) {
-    if (op.page != page) EXPECT_EQ(op.rect.top, 0);  // each further page starts at its top
+    if (op.page != page) {
+      EXPECT_EQ(op.rect.top, 0);  // each further page starts at its top
+    }
     page = op.page;
   }
   EXPECT_TRUE(column->strPending.isEmpty());

@@ -95,7 +95,7 @@ TEST(ResultsPage, BeforeAnyRunEveryValueIsNotAvailableWithItsUnit) {
   EXPECT_EQ(p.List()->GetBkColor(), 0xFFFAFAu);
 
   ASSERT_NE(p.Button(CDlgResults::IDC_PRINT), nullptr);
-  EXPECT_FALSE(p.Button(CDlgResults::IDC_PRINT)->isEnabled());
+  EXPECT_TRUE(p.Button(CDlgResults::IDC_PRINT)->isEnabled());
   ASSERT_NE(p.Button(CDlgResults::IDC_SAVE), nullptr);
   EXPECT_TRUE(p.Button(CDlgResults::IDC_SAVE)->isEnabled());
 }

@@ -6,6 +6,7 @@
 #include "core/Format.h"
 #include "core/Globals.h"
 #include "core/SaveResultsXml.h"
+#include "print/CResultsPrintJob.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/res/ResourceIds.h"
@@ -132,9 +133,8 @@ bool CDlgResults::OnInitDialog() {
 
   if (auto* save = GetDlgItem<QPushButton>(this, IDC_SAVE))
     connect(save, &QPushButton::clicked, this, &CDlgResults::OnSave);
-  // The results report is not printed yet; the button is there, disabled.
   if (auto* print = GetDlgItem<QPushButton>(this, IDC_PRINT))
-    print->setEnabled(false);
+    connect(print, &QPushButton::clicked, this, &CDlgResults::OnPrint);
   return true;
 }
 
@@ -182,4 +182,10 @@ void CDlgResults::OnSave() {
                       .arg(QString::fromStdString(saved.error)),
                   MB_ICONERROR, window());
   }
+}
+
+void CDlgResults::OnPrint() {
+  // A cancelled dialog is the user's choice; only a failure is worth a word.
+  if (PrintResultsReport(window(), m_results) == 2)
+    AfxMessageBox(QStringLiteral("The results report could not be printed."), MB_ICONERROR, window());
 }

@@ -36,6 +36,9 @@ class CDlgResults : public CPropertyPage {
   // "&Save": asks for a file name and writes the XML results export there; a
   // failure is shown in a message box.
   void OnSave();
+  // "&Print": prints the results report through the print dialog; a report
+  // that could not be printed is shown in a message box.
+  void OnPrint();
 
   CListCtrlEx* ResultsList() { return m_listResults; }
   CLabel* ScoreLabel() { return m_lblScore; }

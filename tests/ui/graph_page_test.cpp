@@ -19,10 +19,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/Globals.h"
 #include "core/GraphData.h"
 #include "core/Options.h"
 #include "core/Results.h"
 #include "ui/CAddDialog.h"
+#include "ui/CKorvaneDlg.h"
 #include "ui/MessageBox.h"
 #include "ui/pages/CDlgGraph.h"
 #include "ui/widgets/CBalloonHelp.h"
@@ -269,6 +271,35 @@ TEST(GraphPage, Screenshot) {
   p.page.SystemList(3)->setCurrentIndex(1);
   p.page.show();
   SaveScreen(&p.page, "graph_page.png");
+}
+
+// The main window creates the page over the program's database, which it
+// loads from the current directory.
+TEST(GraphPage, MainWindowLoadsTheProgramsDatabase) {
+  InTempDir dir;
+  CGraphData file;
+  file.m_strShortDes[2] = "Loaded from the file";
+  file.m_nValue[0][2] = 2400;
+  ASSERT_TRUE(file.SaveDatabase("results.xml").ok);
+  const CGraphData savedDatabase = g_GraphData;
+  const CResults savedResults = g_Results;
+  g_Results = CResults();
+  g_Results.m_nScore = 2000;
+  {
+    COptions options;
+    CKorvaneDlg dlg(options);
+    dlg.OnInitDialog();
+    dlg.show();
+    ASSERT_NE(g_pDlgGraph, nullptr);
+    EXPECT_EQ(g_GraphData.m_nNumber, 3);
+    dlg.OnPageButton(ID_PAGE_GRAPH);
+    g_pDlgGraph->SystemList(0)->setCurrentIndex(1);
+    EXPECT_EQ(g_pDlgGraph->Bar(0)->DisplayText(), "2,000 Pellix");
+    EXPECT_EQ(g_pDlgGraph->Bar(1)->DisplayText(), "2,400 Pellix, 120.0%");
+    SaveScreen(&dlg, "main_window_graph.png");
+  }
+  g_GraphData = savedDatabase;
+  g_Results = savedResults;
 }
 
 // The Add-system dialog on its own.

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Builds the text of the program's XML files in their fixed layout: every
+// element on a line of its own ending in CR LF, no indentation, an element
+// without text and without children as an empty-element tag. Texts and
+// attribute values are written byte for byte as given (the caller decides the
+// encoding), with "&", "<" and ">" replaced by entities; in attribute values
+// the double quotation mark is replaced as well, since the value stands in
+// double quotation marks. Element names are taken as given.
+//
+//   XmlLineWriter w;
+//   w.Open("Korvane");            // <Korvane>
+//   w.Element("Date", "Monday");  // <Date>Monday</Date>
+//   w.Element("BIOS", "");        // <BIOS/>
+//   w.Open("Data");               // <Data/> when closed at once
+//   w.Close();
+//   w.Close();                    // </Korvane>
+//
+// An element opened with a text and then given children keeps the text and
+// the first child on its start-tag line ("<Root>1<Number>3</Number>").
+class XmlLineWriter {
+public:
+    // A line written as it stands, such as an XML declaration.
+    void Raw(std::string_view line);
+
+    // Starts an element; its children follow until the matching Close.
+    void Open(std::string_view name, std::string_view text = {});
+    // Adds an attribute to the element opened last; only before its first
+    // child.
+    void Attribute(std::string_view name, std::string_view value);
+    // Ends the element opened last.
+    void Close();
+    // An element with a text and no children.
+    void Element(std::string_view name, std::string_view text);
+
+    // Open elements still waiting for their Close.
+    std::size_t Depth() const { return m_open.size(); }
+    // The document so far; complete when Depth() is 0.
+    const std::string& Text() const { return m_text; }
+
+    // "&", "<" and ">" as entities; everything else unchanged.
+    static std::string EscapeText(std::string_view text);
+
+private:
+    void FlushPending();
+
+    std::string m_text;
+    std::vector<std::string> m_open;  // names of the open elements
+    // The start tag of the element opened last, held back until it is known
+    // whether the element stays empty.
+    bool m_pending = false;
+    std::string m_pendingTag;   // "<name" and its attributes
+    std::string m_pendingText;  // escaped text
+};

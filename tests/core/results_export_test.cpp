@@ -1,0 +1,358 @@
+#include "core/Options.h"
+#include "core/Results.h"
+#include "core/SaveResultsXml.h"
+#include "core/xml/XmlLineWriter.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A fresh directory of the test's own, removed with everything in it.
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string tmpl = (fs::temp_directory_path() / "korvane-export-XXXXXX").string();
+        if (mkdtemp(tmpl.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        m_path = tmpl;
+    }
+    ~TempDir() { fs::remove_all(m_path); }
+    const fs::path& Path() const { return m_path; }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(m_path))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+
+private:
+    fs::path m_path;
+};
+
+std::tm FixedTime()
+{
+    std::tm t{};
+    t.tm_year = 2003 - 1900;
+    t.tm_mon = 2;  // March
+    t.tm_mday = 4;
+    t.tm_wday = 2;  // Tuesday
+    t.tm_hour = 9;
+    t.tm_min = 5;
+    return t;
+}
+
+// The records behind the golden file: every result distinct, so that a value
+// written into the wrong element shows.
+void FillKnownRecords(COptions& o, CResults& r)
+{
+    o.m_strCPUName = "Intel Pentium III-M 1.13GHz";
+    o.m_dCPUSpeed = 1133.0;
+    o.m_strFamilyID = "6";
+    o.m_strModelID = "11";
+    o.m_strStepping = "1";
+    o.m_strMotherboard = "";
+    o.m_strBIOS = "Phoenix Technologies LTD 4.06";
+    o.m_bMMX = true;
+    o.m_bSSE = true;
+    o.m_strL1Cache = "32 KB";
+    o.m_strL2Cache = "512 KB";
+    o.m_dwTotalPhys = 536330240;
+    o.m_dwAvailPhys = 301989888;
+    o.m_dwTotalVirtual = 2147352576;
+    o.m_dwAvailVirtual = 2118123520;
+    o.m_strOS = "Debian GNU/Linux 12 (bookworm)";
+
+    r.m_nScore = 1956;
+    r.m_dRatio = 1.726;
+    r.m_nInt = 586;
+    r.m_nFloat = 370;
+    r.m_nMMX = 3471;
+    r.m_nSSE = 4444;
+    r.m_nMemCpy = 226;
+    r.m_nMemC = 181;
+    r.m_nMemRepMovsd = 227;
+    r.m_nMemFPU = 188;
+    r.m_nMemAsm4B = 180;
+    r.m_nMemAsm8B = 179;
+    r.m_nMemMMX8B = 186;
+    r.m_nMemMMX16B = 189;
+    r.m_nMemSSE = 187;
+    r.m_nMemSSEmovntq8B = 336;
+    r.m_nMemSSEmovntq16B = 345;
+    r.m_nMemSSEmovntqPre16B = 359;
+    r.m_nMemSSEmovntps16B = 344;
+    r.m_nMemSSEmovntpsPre32B = 361;
+    r.m_nSortInsertion = 17;
+    r.m_nSortShell = 557;
+    r.m_nSortMerge = 926;
+    r.m_nSortHeap = 659;
+    r.m_nSortQuick = 2570;
+    r.m_nSortLargeObject = 675;
+    r.m_nFFT = 2425;
+    r.m_nFFTOpt = 4677;
+    r.m_nVorbisEncode = 1061;
+    r.m_nVorbisDecode = 9547;
+    r.m_nPPMD = 363;
+    r.m_nMTInt = 300;
+    r.m_nMTFloat = 372;
+    r.m_nMTSort = 755;
+    r.m_nMTFFT = 4650;
+}
+
+TEST(ResultsExport, MatchesTheGoldenFileByteForByte)
+{
+    COptions o;
+    CResults r;
+    FillKnownRecords(o, r);
+    const std::string golden = ReadBytes(fs::path(KORVANE_FIXTURES_DIR) / "core/results_export.xml");
+    ASSERT_FALSE(golden.empty());
+
+    EXPECT_EQ(BuildResultsXml(o, r, FixedTime()), golden);
+
+    TempDir dir;
+    const fs::path target = dir.Path() / "results.XML";
+    const FileWriteResult saved = SaveResultsXml(target.string(), o, r, FixedTime());
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_EQ(ReadBytes(target), golden);
+}
+
+TEST(ResultsExport, DateUsesEnglishNamesAndTwoDigitFields)
+{
+    std::tm t{};
+    t.tm_year = 2024 - 1900;
+    t.tm_mon = 11;
+    t.tm_mday = 31;
+    t.tm_wday = 2;
+    t.tm_hour = 23;
+    t.tm_min = 59;
+    EXPECT_EQ(FormatResultsDate(t), "Tuesday, December 31, 2024 - 23:59");
+    t.tm_mon = 0;
+    t.tm_mday = 1;
+    t.tm_wday = 0;
+    t.tm_hour = 0;
+    t.tm_min = 0;
+    EXPECT_EQ(FormatResultsDate(t), "Sunday, January 01, 2024 - 00:00");
+}
+
+// The layouts that the reference database file and the results mail build
+// with the same writer: a root text followed by its first child on one line,
+// an attribute, an element that ends up without children, escaping.
+TEST(XmlLineWriter, WritesTheSharedLineLayout)
+{
+    XmlLineWriter w;
+    w.Raw("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>");
+    w.Open("Korvane_Result", "1");
+    w.Element("Number", "3");
+    w.Open("Data");
+    w.Open("System");
+    w.Attribute("ID", "a\"<&>'");
+    w.Element("ShortDes", "P&III <fast> \"x\" 'y'");
+    w.Element("LongDes", "");
+    w.Open("Results");
+    w.Element("Overall", "-5");
+    w.Close();
+    w.Close();
+    w.Close();
+    w.Open("Empty");
+    w.Close();
+    w.Close();
+    EXPECT_EQ(w.Depth(), 0u);
+    EXPECT_EQ(w.Text(),
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n"
+              "<Korvane_Result>1<Number>3</Number>\r\n"
+              "<Data>\r\n"
+              "<System ID=\"a&quot;&lt;&amp;&gt;'\">\r\n"
+              "<ShortDes>P&amp;III &lt;fast&gt; \"x\" 'y'</ShortDes>\r\n"
+              "<LongDes/>\r\n"
+              "<Results>\r\n"
+              "<Overall>-5</Overall>\r\n"
+              "</Results>\r\n"
+              "</System>\r\n"
+              "</Data>\r\n"
+              "<Empty/>\r\n"
+              "</Korvane_Result>\r\n");
+
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(w.Text().c_str()));
+    pugi::xml_node sys = doc.child("Korvane_Result").child("Data").child("System");
+    EXPECT_STREQ(sys.attribute("ID").value(), "a\"<&>'");
+    EXPECT_STREQ(sys.child("ShortDes").text().get(), "P&III <fast> \"x\" 'y'");
+}
+
+// Where the export goes, and what is there before.
+enum class Target {
+    NewFile,
+    ExistingFile,      // a longer old document is in the way
+    UnderRegularFile,  // the "directory" is a regular file
+    MissingDirectory,
+    WriteFails,        // the file size limit stops the write half way
+};
+
+struct ExportCase {
+    const char* name;
+    std::function<void(COptions&, CResults&)> edit;
+    Target target;
+    std::vector<std::string> lines;                          // whole lines of the file
+    std::vector<std::pair<const char*, std::string>> texts;  // read back by an XML parser
+};
+
+bool HasLine(const std::string& doc, const std::string& line)
+{
+    return ("\n" + doc).find("\n" + line + "\r\n") != std::string::npos;
+}
+
+TEST(ResultsExport, Cases)
+{
+    const std::string oldDocument = std::string(100000, 'x');
+    auto none = [](COptions&, CResults&) {};
+    const ExportCase cases[] = {
+        {"before any run", [](COptions& o, CResults& r) { o = COptions(); r = CResults(); },
+         Target::NewFile,
+         {"<Total_mark>0</Total_mark>", "<Speed_to_MHz>0.00</Speed_to_MHz>", "<Cpy>0</Cpy>",
+          "<Total_RAM>N/A</Total_RAM>", "<CPU/>", "<MMX>0</MMX>"},
+         {{"/Korvane/Results/Multi-threaded/FFT", "0"},
+          {"/Korvane/Results/Sort/LargeObject", "0"},
+          {"/Korvane/System_Spec/Speed", "0.00"}}},
+        {"memory of 2 GiB and more",
+         [](COptions& o, CResults&) {
+             o.m_dwTotalPhys = 2147483648ull;
+             o.m_dwAvailPhys = 4294967296ull;
+             o.m_dwTotalVirtual = 140737488224256ull;
+             o.m_dwAvailVirtual = 17179869184ull;
+         },
+         Target::NewFile,
+         {"<Total_RAM>2,147,483,648</Total_RAM>", "<Available_RAM>4,294,967,296</Available_RAM>",
+          "<Total_Virtual_Mem>140,737,488,224,256</Total_Virtual_Mem>",
+          "<Available_Virtual_Mem>17,179,869,184</Available_Virtual_Mem>"},
+         {}},
+        {"texts with <, & and >",
+         [](COptions& o, CResults&) {
+             o.m_strCPUName = "AT&T <Hobbit> 92010";
+             o.m_strBIOS = "\"Award\" 'Modular' >v6<";
+             o.m_strOS = "A&&B";
+         },
+         Target::NewFile,
+         {"<CPU>AT&amp;T &lt;Hobbit&gt; 92010</CPU>",
+          "<BIOS>\"Award\" 'Modular' &gt;v6&lt;</BIOS>", "<OS>A&amp;&amp;B</OS>"},
+         {{"/Korvane/System_Spec/CPU", "AT&T <Hobbit> 92010"},
+          {"/Korvane/System_Spec/BIOS", "\"Award\" 'Modular' >v6<"}}},
+        {"empty SMBIOS strings",
+         [](COptions& o, CResults&) {
+             o.m_strBIOS.clear();
+             o.m_strMotherboard.clear();
+         },
+         Target::NewFile, {"<BIOS/>", "<Motherboard/>"},
+         {{"/Korvane/System_Spec/BIOS", ""}, {"/Korvane/System_Spec/OS", "Debian GNU/Linux 12 (bookworm)"}}},
+        {"non-ASCII processor name",
+         [](COptions& o, CResults&) { o.m_strCPUName = "Intel\u00AE Pentium\u00AE 4 CPU 2.80GHz"; },
+         Target::NewFile, {"<CPU>Intel\xC2\xAE Pentium\xC2\xAE 4 CPU 2.80GHz</CPU>"},
+         {{"/Korvane/System_Spec/CPU", "Intel\u00AE Pentium\u00AE 4 CPU 2.80GHz"}}},
+        {"overwriting an existing file", none, Target::ExistingFile,
+         {"<Total_mark>1956</Total_mark>"}, {{"/Korvane/Date", "Tuesday, March 04, 2003 - 09:05"}}},
+        {"directory that is a regular file", none, Target::UnderRegularFile, {}, {}},
+        {"directory that does not exist", none, Target::MissingDirectory, {}, {}},
+        {"write cut short", none, Target::WriteFails, {}, {}},
+    };
+
+    for (const ExportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        COptions o;
+        CResults r;
+        FillKnownRecords(o, r);
+        c.edit(o, r);
+
+        TempDir dir;
+        fs::path target = dir.Path() / "export.XML";
+        switch (c.target) {
+        case Target::NewFile: break;
+        case Target::ExistingFile:
+        case Target::WriteFails: WriteBytes(target, oldDocument); break;
+        case Target::UnderRegularFile:
+            WriteBytes(dir.Path() / "plain", "a file");
+            target = dir.Path() / "plain" / "export.XML";
+            break;
+        case Target::MissingDirectory: target = dir.Path() / "missing" / "export.XML"; break;
+        }
+        std::vector<std::string> expectedNames = dir.Names();
+        if (c.target == Target::NewFile)
+            expectedNames.push_back(target.filename().string());
+
+        FileWriteResult saved;
+        if (c.target == Target::WriteFails) {
+            // The kernel refuses writes past the limit with EFBIG (and
+            // SIGXFSZ, ignored here), as a full disk refuses with ENOSPC.
+            rlimit old{};
+            getrlimit(RLIMIT_FSIZE, &old);
+            rlimit small = old;
+            small.rlim_cur = 1000;
+            auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            setrlimit(RLIMIT_FSIZE, &small);
+            saved = SaveResultsXml(target.string(), o, r, FixedTime());
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        } else {
+            saved = SaveResultsXml(target.string(), o, r, FixedTime());
+        }
+
+        const bool shouldFail = c.target == Target::UnderRegularFile ||
+                                c.target == Target::MissingDirectory ||
+                                c.target == Target::WriteFails;
+        // Whatever happened, no temporary file stays behind.
+        EXPECT_EQ(dir.Names(), expectedNames);
+        if (shouldFail) {
+            EXPECT_FALSE(saved.ok);
+            EXPECT_FALSE(saved.error.empty());
+            if (c.target == Target::WriteFails) {
+                EXPECT_NE(saved.error.find(target.string()), std::string::npos) << saved.error;
+                EXPECT_EQ(ReadBytes(target), oldDocument) << "the old file must survive";
+            } else {
+                EXPECT_NE(saved.error.find(target.parent_path().string()), std::string::npos)
+                    << saved.error;
+                EXPECT_FALSE(fs::exists(target));
+            }
+            continue;
+        }
+
+        ASSERT_TRUE(saved.ok) << saved.error;
+        const std::string written = ReadBytes(target);
+        EXPECT_EQ(written, BuildResultsXml(o, r, FixedTime()));
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(HasLine(written, line)) << line;
+
+        pugi::xml_document doc;
+        const pugi::xml_parse_result parsed = doc.load_file(target.c_str());
+        ASSERT_TRUE(parsed) << parsed.description();
+        for (const auto& [xpath, text] : c.texts)
+            EXPECT_EQ(doc.select_node(xpath).node().text().get(), text) << xpath;
+    }
+}
+
+}  // namespace

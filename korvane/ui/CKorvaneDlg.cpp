@@ -8,7 +8,11 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "core/Globals.h"
+#include "core/run/RealEngine.h"
+#include "core/run/ThreadPlacement.h"
 #include "ui/CAboutDlg.h"
+#include "ui/bench/BenchmarkLauncher.h"
 #include "ui/MessageBox.h"
 #include "ui/pages/CDlgAbout.h"
 #include "ui/pages/CDlgGraph.h"
@@ -17,6 +21,7 @@
 #include "ui/pages/CDlgResults.h"
 #include "ui/res/ResourceRegistry.h"
 #include "ui/res/StringTable.h"
+#include "ui/widgets/CDigitST.h"
 #include "ui/widgets/OutlookBar.h"
 
 CDlgMain* g_pDlgMain = nullptr;
@@ -30,6 +35,21 @@ namespace {
 CKorvaneDlg::HelpOpener& Opener() {
   static CKorvaneDlg::HelpOpener opener;
   return opener;
+}
+
+BenchEngine*& EngineOverride() {
+  static BenchEngine* engine = nullptr;
+  return engine;
+}
+
+BenchEngine& Engine() {
+  static RealBenchEngine real;
+  return EngineOverride() ? *EngineOverride() : real;
+}
+
+ThreadPlacer& Placer() {
+  static SystemThreadPlacer placer;
+  return placer;
 }
 
 DlgTemplate MakeTemplate() {
@@ -132,7 +152,35 @@ bool CKorvaneDlg::OnInitDialog() {
     m_pages[i]->raise();
   }
   OnPageButton(ID_PAGE_MAIN);
+
+  m_pLauncher = new BenchmarkLauncher(this, Engine(), Placer());
+  connect(m_pLauncher, &BenchmarkLauncher::runFinished, this, &CKorvaneDlg::OnRunFinished);
+  g_pDlgMain->SetRunTestHandler([this] { m_pLauncher->OnRunTest(); });
   return true;
+}
+
+void CKorvaneDlg::SetBenchEngine(BenchEngine* engine) {
+  EngineOverride() = engine;
+}
+
+void CKorvaneDlg::done(int result) {
+  if (m_pLauncher && m_pLauncher->RunUnderWay()) {
+    m_bClosePending = true;
+    m_nCloseResult = result;
+    m_pLauncher->StopAfterCurrentTest();
+    return;
+  }
+  QDialog::done(result);
+}
+
+void CKorvaneDlg::OnRunFinished(bool completed) {
+  if (m_bClosePending) {
+    m_bClosePending = false;
+    QDialog::done(m_nCloseResult);
+    return;
+  }
+  if (completed && g_pDlgMain && g_pDlgMain->ScoreDigits())
+    g_pDlgMain->ScoreDigits()->SetValue(g_Results.m_nScore, true);
 }
 
 void CKorvaneDlg::OnPageButton(int id) {

@@ -9,6 +9,8 @@
 
 #include "ui/res/DialogTemplate.h"
 
+class BenchEngine;
+class BenchmarkLauncher;
 class COptions;
 class CPropertyPage;
 class CDlgMain;
@@ -53,6 +55,14 @@ class CKorvaneDlg : public QDialog {
   static void SetHelpOpener(HelpOpener opener);
 
   OutlookBar* Bar() const { return m_wndOutlookBar; }
+
+  // The engine that "&Run Test" runs: libbench.so unless a test puts its own
+  // in place (null restores the real one). Takes effect for windows built after.
+  static void SetBenchEngine(BenchEngine* engine);
+  BenchmarkLauncher* Launcher() const { return m_pLauncher; }
+  // Closing the window during a run (OK, Escape, the close box) stops the run
+  // after its current test; the window closes when the run is over.
+  void done(int result) override;
   // The pages in the order Main, Results, Graph, Options, About.
   const std::array<CPropertyPage*, 5>& Pages() const { return m_pages; }
 
@@ -65,4 +75,10 @@ class CKorvaneDlg : public QDialog {
   QIcon m_hIcon;
   OutlookBar* m_wndOutlookBar = nullptr;
   std::array<CPropertyPage*, 5> m_pages{};
+
+  // The benchmark run.
+  void OnRunFinished(bool completed);
+  BenchmarkLauncher* m_pLauncher = nullptr;
+  bool m_bClosePending = false;
+  int m_nCloseResult = 0;
 };

@@ -103,9 +103,9 @@ protected:
     bool Run(Features f)
     {
         BenchmarkRun run(engine, placer, recorder,
-                         [this](CResults& r, const InstructionRates& rates, double mhz) {
+                         [this](const InstructionResults& kept, CResults& r, double mhz) {
                              recorder.Log("score");
-                             scoreRates = rates;
+                             scoreRates = kept;
                              scoreMHz = mhz;
                              r.m_nScore = 4242;
                          });
@@ -120,7 +120,7 @@ protected:
     FakePlacer placer;
     Recorder recorder;
     CResults results;
-    InstructionRates scoreRates;
+    InstructionResults scoreRates;
     double scoreMHz = 0;
     BenchmarkRun* runPtr = nullptr;
 };
@@ -272,8 +272,8 @@ TEST_F(RunTest, GroupAveragesAreTruncatedTowardZero)
     EXPECT_EQ(recorder.values[10], 11);
 
     // The score step gets the eight single rates in row order, and the clock.
-    EXPECT_EQ(scoreRates.intRates, (std::array<int, 4>{1, 2, 3, 4}));
-    EXPECT_EQ(scoreRates.floatRates, (std::array<int, 4>{400, 500, 600, 700}));
+    EXPECT_EQ(scoreRates.integer, (std::array<long, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(scoreRates.floating, (std::array<long, 4>{400, 500, 600, 700}));
     EXPECT_EQ(scoreMHz, 1133.0);
     EXPECT_EQ(results.m_nScore, 4242);
 }
@@ -382,6 +382,33 @@ TEST_F(RunTest, TwoThreadRowsStoreTheirResults)
                         FakeEngine::DefaultRate(BT::IntMul) + FakeEngine::DefaultRate(BT::IntDiv);
     EXPECT_EQ(results.m_nMTInt, intSum >> 2);
     EXPECT_EQ(recorder.values[28], 4650);
+}
+
+}  // namespace
+
+namespace {
+
+class NullObserver : public RunObserver {
+    void RunStarting(int, const std::string&) override {}
+    void RowStarting(int, const std::string&) override {}
+    void RowDone(int, int, int, const std::string&, int) override {}
+    void RunFinished(const CResults&, bool) override {}
+};
+
+TEST(RunScore, TheProgramsScoreStepGetsTheKeptRows)
+{
+    FakeEngine engine;
+    FakePlacer placer;
+    NullObserver observer;
+    for (BT t : {BT::IntAdd, BT::IntSub, BT::IntMul, BT::IntDiv})
+        engine.Script(t, {100});
+    engine.Script(BT::IntAdd, {101, 100});  // 401 / 4.0, truncated
+    BenchmarkRun run(engine, placer, observer);
+    CResults results;
+    ASSERT_TRUE(run.Run(OptionsWith(kNone), results));
+    EXPECT_EQ(results.m_nInt, 100);
+    EXPECT_GT(results.m_nScore, 0);
+    EXPECT_DOUBLE_EQ(results.m_dRatio, results.m_nScore / 1133.0);
 }
 
 }  // namespace

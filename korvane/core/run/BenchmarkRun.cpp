@@ -74,7 +74,7 @@ bool BenchmarkRun::Run(const COptions& options, CResults& results)
 
     // Single rates of the instruction rows, by group, for the averages.
     std::vector<int> groupRates[static_cast<int>(RunGroup::SSE2) + 1];
-    InstructionRates rates;
+    InstructionResults kept;
     int done = 0;
     bool completed = true;
     for (const RunRow& row : RunTable()) {
@@ -111,9 +111,9 @@ bool BenchmarkRun::Run(const COptions& options, CResults& results)
             std::vector<int>& group = groupRates[static_cast<int>(row.group)];
             group.push_back(value);
             if (row.group == RunGroup::Int)
-                rates.intRates[group.size() - 1] = value;
+                kept.integer[group.size() - 1] = value;
             else if (row.group == RunGroup::Float)
-                rates.floatRates[group.size() - 1] = value;
+                kept.floating[group.size() - 1] = value;
             if (row.groupAverage)
                 results.*row.groupAverage = TruncatedAverage(group);
         }
@@ -122,7 +122,7 @@ bool BenchmarkRun::Run(const COptions& options, CResults& results)
     DeleteTemporaryFiles(dataDir);
     m_placer.SetPriority(ThreadPriority::Normal);
     if (completed && m_score)
-        m_score(results, rates, options.m_dCPUSpeed);
+        m_score(kept, results, options.m_dCPUSpeed);
     m_observer.RunFinished(results, completed);
     return completed;
 }

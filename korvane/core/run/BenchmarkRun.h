@@ -2,6 +2,7 @@
 
 #include "BenchEngine.h"
 #include "Results.h"
+#include "Score.h"
 
 #include <array>
 #include <atomic>
@@ -31,16 +32,11 @@ public:
     virtual void RunFinished(const CResults& results, bool completed) = 0;
 };
 
-// The single rates of the integer and floating-point rows, in row order: the
-// score step averages them.
-struct InstructionRates {
-    std::array<int, 4> intRates{};
-    std::array<int, 4> floatRates{};
-};
-
-// The last step of a completed run: averages, score and ratio into results.
+// The last step of a completed run: the integer and floating-point averages
+// from the kept rows, the score and the ratio into results. ComputeScore in
+// the program; tests put their own in its place.
 using ScoreStep =
-    std::function<void(CResults& results, const InstructionRates& rates, double cpuMHz)>;
+    std::function<void(const InstructionResults& kept, CResults& results, double cpuMHz)>;
 
 // "Test %1 of %2 is completed" with done and total.
 std::string ProgressMessage(int done, int total);
@@ -60,7 +56,8 @@ std::vector<std::string> DeleteTemporaryFiles(const std::string& dataDir);
 // order, then the temporary files, the thread's normal priority and the score.
 class BenchmarkRun {
 public:
-    BenchmarkRun(BenchEngine& engine, ThreadPlacer& placer, RunObserver& observer, ScoreStep score);
+    BenchmarkRun(BenchEngine& engine, ThreadPlacer& placer, RunObserver& observer,
+                 ScoreStep score = ComputeScore);
 
     // Runs on the calling thread and writes into `results`, which should start
     // as a copy of the program's record: rows that are skipped leave their

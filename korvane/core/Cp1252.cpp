@@ -149,3 +149,16 @@ std::string SanitizeUtf8(std::string_view bytes)
     }
     return out;
 }
+
+std::string Utf8ToCp1252(std::string_view utf8, char unmapped)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const char32_t c = NextCodePoint(utf8, pos);
+        const int b = c == kReplacement ? -1 : Cp1252Byte(c);
+        out += b >= 0 ? static_cast<char>(b) : unmapped;
+    }
+    return out;
+}

@@ -23,3 +23,8 @@ std::string Utf8ToCp1252Xml(std::string_view utf8);
 
 // UTF-8 with every invalid byte sequence replaced by U+FFFD.
 std::string SanitizeUtf8(std::string_view bytes);
+
+// UTF-8 as code page 1252 for plain text (the results mail): a character the
+// code page cannot hold, or a byte that is not part of valid UTF-8, becomes
+// `unmapped`.
+std::string Utf8ToCp1252(std::string_view utf8, char unmapped = '?');

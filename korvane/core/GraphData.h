@@ -6,6 +6,7 @@
 #include <string_view>
 
 class CResults;
+class XmlLineWriter;
 
 // Slots of the reference database: slot 0 is the user's own system, slots 1
 // and up are reference systems.
@@ -74,6 +75,9 @@ public:
     // The file's bytes for the database as it stands (slots 1 to
     // m_nNumber - 1): code page 1252, CR LF line ends.
     std::string BuildDatabaseXml() const;
+    // One `System` element of that file for a slot (0 to 49), with the given
+    // ID, texts as held (UTF-8).
+    void WriteSystem(XmlLineWriter& w, int slot, int id) const;
 
     // Copies the program's results record (g_Results) into the slot's 38
     // values; the slot's texts stay. A slot outside 0 to 49 is ignored.

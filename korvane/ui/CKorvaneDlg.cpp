@@ -13,6 +13,7 @@
 #include "core/run/ThreadPlacement.h"
 #include "ui/CAboutDlg.h"
 #include "ui/bench/BenchmarkLauncher.h"
+#include "ui/CSendDlg.h"
 #include "ui/MessageBox.h"
 #include "ui/pages/CDlgAbout.h"
 #include "ui/pages/CDlgGraph.h"
@@ -179,8 +180,12 @@ void CKorvaneDlg::OnRunFinished(bool completed) {
     QDialog::done(m_nCloseResult);
     return;
   }
-  if (completed && g_pDlgMain && g_pDlgMain->ScoreDigits())
+  if (!completed)
+    return;
+  if (g_pDlgMain && g_pDlgMain->ScoreDigits())
     g_pDlgMain->ScoreDigits()->SetValue(g_Results.m_nScore, true);
+  // With the new score on screen, the offer to mail the results.
+  AskAndSendResults(this);
 }
 
 void CKorvaneDlg::OnPageButton(int id) {

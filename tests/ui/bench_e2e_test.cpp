@@ -17,6 +17,7 @@
 #include "core/Globals.h"
 #include "core/run/RealEngine.h"
 #include "ui/CKorvaneDlg.h"
+#include "ui/MessageBox.h"
 #include "ui/bench/BenchmarkLauncher.h"
 #include "ui/pages/CDlgMain.h"
 #include "ui/widgets/CDigitST.h"
@@ -70,6 +71,12 @@ TEST(BenchEndToEnd, RunTestWithTheRealEngine) {
 
   TimedEngine engine;
   CKorvaneDlg::SetBenchEngine(&engine);
+  // The offer to mail the results at the end of the run is declined.
+  int questions = 0;
+  SetMessageBoxHandler([&](QWidget*, const QString&, int) {
+    ++questions;
+    return IDNO;
+  });
   CKorvaneDlg dlg(g_Options);
   dlg.OnInitDialog();
   dlg.show();
@@ -80,6 +87,8 @@ TEST(BenchEndToEnd, RunTestWithTheRealEngine) {
   ASSERT_TRUE(finished.wait(30 * 60 * 1000));
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   CKorvaneDlg::SetBenchEngine(nullptr);
+  SetMessageBoxHandler({});
+  EXPECT_EQ(questions, 1);
 
   ASSERT_TRUE(finished.front().front().toBool());
   const CResults& r = g_Results;

@@ -21,6 +21,7 @@
 #include "core/Globals.h"
 #include "core/run/RunTable.h"
 #include "ui/CKorvaneDlg.h"
+#include "ui/MessageBox.h"
 #include "ui/bench/BenchmarkLauncher.h"
 #include "ui/bench/CBenchDlg.h"
 #include "ui/pages/CDlgMain.h"
@@ -187,11 +188,19 @@ class MainWindowRun : public BenchGuiTest {
   void SetUp() override {
     BenchGuiTest::SetUp();
     CKorvaneDlg::SetBenchEngine(&engine);
+    // A completed run offers to mail the results; the test declines.
+    SetMessageBoxHandler([this](QWidget*, const QString& text, int type) {
+      questions << text;
+      EXPECT_EQ(type, MB_YESNO);
+      return IDNO;
+    });
   }
   void TearDown() override {
+    SetMessageBoxHandler({});
     CKorvaneDlg::SetBenchEngine(nullptr);
     BenchGuiTest::TearDown();
   }
+  QStringList questions;
 };
 
 TEST_F(MainWindowRun, RunTestShowsTheNewScoreOnTheMainPage) {
@@ -208,6 +217,8 @@ TEST_F(MainWindowRun, RunTestShowsTheNewScoreOnTheMainPage) {
   EXPECT_GT(g_Results.m_nScore, 0);
   EXPECT_EQ(g_pDlgMain->ScoreDigits()->GetValue(), g_Results.m_nScore);
   EXPECT_EQ(engine.CallCount(BT::IntAdd), 1 + 4);
+  ASSERT_EQ(questions.size(), 1);
+  EXPECT_TRUE(questions[0].startsWith("Thank you for testing Korvane!\n"));
   dlg.grab().save(QStringLiteral(KORVANE_SCREENS_DIR "/bench_main_after_run.png"));
 }
 
@@ -231,6 +242,7 @@ TEST_F(MainWindowRun, ClosingTheMainWindowStopsTheRunAfterTheCurrentTest) {
   EXPECT_EQ(g_Results.m_nMemCpy, -3);
   EXPECT_EQ(g_Results.m_nScore, 11);
   EXPECT_FALSE(dlg.Launcher()->RunUnderWay());
+  EXPECT_TRUE(questions.empty());  // no offer after a broken-off run
 }
 
 }  // namespace

@@ -1,0 +1,374 @@
+#include "GraphData.h"
+
+#include "Cp1252.h"
+#include "Format.h"
+#include "Globals.h"
+#include "Results.h"
+#include "xml/XmlLineWriter.h"
+
+#include <pugixml.hpp>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const GraphMetric kGraphMetricTable[kGraphMetrics] = {
+    {"Overall", " Pellix"},
+    {"fCPUToMHz", " Pellix/MHz"},
+    {"Int", " M Instructions/s"},
+    {"Float", " M Instructions/s"},
+    {"MMX", " M Instructions/s"},
+    {"SSE", " M Instructions/s"},
+    {"SSE2", " M Instructions/s"},
+    {"_3DNow", " M Instructions/s"},
+    {"Mem.memCpy", " MB/s"},
+    {"Mem.memC", " MB/s"},
+    {"Mem.memRepMovsd", " MB/s"},
+    {"Mem.memFPU", " MB/s"},
+    {"Mem.memAsm4B", " MB/s"},
+    {"Mem.memAsm8B", " MB/s"},
+    {"Mem.memMMX8B", " MB/s"},
+    {"Mem.memMMX16B", " MB/s"},
+    {"Mem.memSSE", " MB/s"},
+    {"Mem.memSSEmovntq8B", " MB/s"},
+    {"Mem.memSSEmovntq16B", " MB/s"},
+    {"Mem.memSSEmovntqPre16B", " MB/s"},
+    {"Mem.memSSEmovntps16B", " MB/s"},
+    {"Mem.memSSEmovntpsPre32B", " MB/s"},
+    {"Mem.memSSE2movapd", " MB/s"},
+    {"Sort.Insertion", " K Items/s"},
+    {"Sort.Shell", " K Items/s"},
+    {"Sort.Merge", " K Items/s"},
+    {"Sort.Heap", " K Items/s"},
+    {"Sort.Quick", " K Items/s"},
+    {"Sort.LargeObject", " K Items/s"},
+    {"BenchFFT", " KB/s"},
+    {"BenchFFTOpt", " KB/s"},
+    {"Vorbis.Encode", " KB/s"},
+    {"Vorbis.Decode", " KB/s"},
+    {"BenchPPMD", " KB/s"},
+    {"MT.Int", " Instructions/s"},
+    {"MT.FP", " Instructions/s"},
+    {"MT.Sort", " Items/s"},
+    {"MT.FFT", " KB/s"},
+};
+
+const char* const kGraphTextNames[kGraphTexts] = {
+    "ShortDes", "LongDes", "CPU", "Motherboard", "Chipset", "L1",
+    "L2",       "MemorySize", "MemoryType", "OS", "Misc",
+};
+
+namespace {
+
+using TextArray = std::string[kGraphSlots];
+
+// CGraphData's description texts in the file's order.
+constexpr TextArray CGraphData::*kTextMembers[kGraphTexts] = {
+    &CGraphData::m_strShortDes,  &CGraphData::m_strLongDes,    &CGraphData::m_strCPU,
+    &CGraphData::m_strMotherboard, &CGraphData::m_strChipset,  &CGraphData::m_strL1,
+    &CGraphData::m_strL2,        &CGraphData::m_strMemorySize, &CGraphData::m_strMemoryType,
+    &CGraphData::m_strOS,        &CGraphData::m_strMisc,
+};
+
+// The built-in reference system's values, in metric order.
+constexpr int kBuiltInValues[kGraphMetrics] = {
+    1956, 172, 586, 370, 3471, 4444, 0,   0,   226,  181,  226,  188, 180,
+    180,  186, 188, 187, 336,  345,  359, 344, 361,  0,    17,   557, 926,
+    659,  2570, 675, 2425, 4677, 1061, 9547, 363, 300, 372, 755,  4650,
+};
+
+// The record's member behind each metric, in metric order (the record keeps
+// its members in another order).
+int StoredValue(const CResults& r, int metric)
+{
+    switch (metric) {
+    case 0: return r.m_nScore;
+    case 1: {
+        // Hundredths of the ratio, truncated toward zero; a value the int
+        // cannot hold saturates, and a non-finite one counts as 0.
+        const double hundredths = r.m_dRatio * 100.0;
+        if (!std::isfinite(hundredths))
+            return 0;
+        if (hundredths >= static_cast<double>(INT_MAX))
+            return INT_MAX;
+        if (hundredths <= static_cast<double>(INT_MIN))
+            return INT_MIN;
+        return static_cast<int>(hundredths);
+    }
+    case 2: return r.m_nInt;
+    case 3: return r.m_nFloat;
+    case 4: return r.m_nMMX;
+    case 5: return r.m_nSSE;
+    case 6: return r.m_nSSE2;
+    case 7: return r.m_n3DNow;
+    case 8: return r.m_nMemCpy;
+    case 9: return r.m_nMemC;
+    case 10: return r.m_nMemRepMovsd;
+    case 11: return r.m_nMemFPU;
+    case 12: return r.m_nMemAsm4B;
+    case 13: return r.m_nMemAsm8B;
+    case 14: return r.m_nMemMMX8B;
+    case 15: return r.m_nMemMMX16B;
+    case 16: return r.m_nMemSSE;
+    case 17: return r.m_nMemSSEmovntq8B;
+    case 18: return r.m_nMemSSEmovntq16B;
+    case 19: return r.m_nMemSSEmovntqPre16B;
+    case 20: return r.m_nMemSSEmovntps16B;
+    case 21: return r.m_nMemSSEmovntpsPre32B;
+    case 22: return r.m_nMemSSE2movapd;
+    case 23: return r.m_nSortInsertion;
+    case 24: return r.m_nSortShell;
+    case 25: return r.m_nSortMerge;
+    case 26: return r.m_nSortHeap;
+    case 27: return r.m_nSortQuick;
+    case 28: return r.m_nSortLargeObject;
+    case 29: return r.m_nFFT;
+    case 30: return r.m_nFFTOpt;
+    case 31: return r.m_nVorbisEncode;
+    case 32: return r.m_nVorbisDecode;
+    case 33: return r.m_nPPMD;
+    case 34: return r.m_nMTInt;
+    case 35: return r.m_nMTFloat;
+    case 36: return r.m_nMTSort;
+    case 37: return r.m_nMTFFT;
+    default: return 0;
+    }
+}
+
+// A signed decimal at the start of the text, after optional white space, as
+// "%d" scans it; 0 when the text does not start with a number. Values beyond
+// the int range saturate.
+int ScanInt(const char* text)
+{
+    while (std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    bool negative = false;
+    if (*text == '-' || *text == '+') {
+        negative = *text == '-';
+        ++text;
+    }
+    long long value = 0;
+    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    while (*text >= '0' && *text <= '9') {
+        value = value * 10 + (*text - '0');
+        if (value > limit)
+            value = limit;
+        ++text;
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+// Finds the next child element of the given name after `after` (or from the
+// first child when `after` is empty). A child that stands before `after` is
+// not found.
+pugi::xml_node FindAfter(pugi::xml_node parent, pugi::xml_node after, const char* name)
+{
+    pugi::xml_node n = after ? after.next_sibling() : parent.first_child();
+    for (; n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_element && std::string_view(n.name()) == name)
+            return n;
+    }
+    return {};
+}
+
+// Whether the document declares itself UTF-8 (declaration or byte-order
+// mark). The program's own files declare ISO-8859-1 and hold code page 1252.
+bool DeclaresUtf8(std::string_view bytes)
+{
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        return true;
+    if (bytes.substr(0, 5) != "<?xml")
+        return false;
+    const std::size_t end = bytes.find("?>");
+    std::string decl(bytes.substr(0, end == std::string_view::npos ? bytes.size() : end));
+    for (char& c : decl)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::size_t enc = decl.find("encoding");
+    if (enc == std::string::npos)
+        return false;
+    const std::size_t quote = decl.find_first_of("\"'", enc);
+    if (quote == std::string::npos)
+        return false;
+    const std::string_view name = std::string_view(decl).substr(quote + 1);
+    return name.substr(0, 5) == "utf-8" || name.substr(0, 4) == "utf8";
+}
+
+// A database of 49 systems takes some hundred kilobytes; a file far beyond
+// that is no database and is not read into memory.
+constexpr off_t kMaxDatabaseBytes = 16 * 1024 * 1024;
+
+// The whole content of a regular file; false when it cannot be opened or
+// read, is no regular file, or is too large.
+bool ReadDatabaseFile(const std::string& fileName, std::string& bytes)
+{
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxDatabaseBytes;
+    if (ok) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                ok = false;
+            if (n <= 0)
+                break;  // an error, or the file shrank while it was read
+            done += static_cast<std::size_t>(n);
+        }
+        bytes.resize(done);
+    }
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+const char* GraphMetricUnit(int metric)
+{
+    if (metric < 0 || metric >= kGraphMetrics)
+        return " ";
+    return kGraphMetricTable[metric].unit;
+}
+
+CGraphData::CGraphData()
+{
+    for (auto& metric : m_nValue) {
+        for (int& v : metric)
+            v = 0;
+    }
+    m_strShortDes[1] = "Pentium III-M - 1.13 GHz  512MB SDRAM";
+    m_strCPU[1] = "Intel\u00AE Pentium\u00AE III-M 1.13GHz (Tualatin core)";
+    m_strChipset[1] = "Intel\u00AE i830MP Chipset";
+    m_strL1[1] = "32KB";
+    m_strL2[1] = "512KB";
+    m_strMemorySize[1] = "512MB";
+    m_strMemoryType[1] = "Kingston SDRAM PC133";
+    m_strOS[1] = "Microsoft\u00AE Windows\u2122 XP Professional 32-Bit";
+    for (int k = 0; k < kGraphMetrics; ++k)
+        m_nValue[k][1] = kBuiltInValues[k];
+    m_nNumber = 2;
+}
+
+void CGraphData::LoadDatabase(const std::string& fileName)
+{
+    std::string bytes;
+    if (ReadDatabaseFile(fileName, bytes))
+        LoadDatabaseFromBytes(bytes);
+}
+
+void CGraphData::LoadDatabaseFromBytes(std::string_view bytes)
+{
+    // Texts are held in UTF-8: the file's bytes are converted before
+    // parsing, so character references and literal characters end up alike.
+    const std::string text = DeclaresUtf8(bytes) ? SanitizeUtf8(bytes) : Cp1252ToUtf8(bytes);
+
+    // A document that is not well formed still gives what was parsed before
+    // the fault; white space between elements does not matter, and a text of
+    // white space alone is kept.
+    pugi::xml_document doc;
+    doc.load_buffer(text.data(), text.size(),
+                    pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
+
+    const pugi::xml_node root = FindAfter(doc, {}, "Korvane_Result");
+    if (!root)
+        return;
+    const pugi::xml_node number = FindAfter(root, {}, "Number");
+    if (!number)
+        return;
+    // The count may disagree with the systems that follow; it is kept as
+    // read, within the slots that exist.
+    const int count = ScanInt(number.child_value());
+    m_nNumber = count < 1 ? 1 : (count > kGraphSlots ? kGraphSlots : count);
+
+    const pugi::xml_node data = FindAfter(root, number, "Data");
+    if (!data)
+        return;
+
+    int slot = 0;
+    for (pugi::xml_node system = FindAfter(data, {}, "System"); system;
+         system = FindAfter(data, system, "System")) {
+        if (++slot >= kGraphSlots)
+            break;  // systems beyond the last slot are ignored
+        // Each child is looked for after the last one found, so a missing
+        // element leaves its text as it was and the search goes on from the
+        // same place.
+        pugi::xml_node last;
+        for (int t = 0; t < kGraphTexts; ++t) {
+            const pugi::xml_node found = FindAfter(system, last, kGraphTextNames[t]);
+            if (found) {
+                (this->*kTextMembers[t])[slot] = found.child_value();
+                last = found;
+            }
+        }
+        const pugi::xml_node results = FindAfter(system, last, "Results");
+        if (!results)
+            continue;
+        // Values are taken in the order found: a missing element moves the
+        // later values one metric down.
+        int j = 0;
+        pugi::xml_node lastValue;
+        for (const GraphMetric& metric : kGraphMetricTable) {
+            const pugi::xml_node found = FindAfter(results, lastValue, metric.xmlName);
+            if (found) {
+                m_nValue[j][slot] = ScanInt(found.child_value());
+                ++j;
+                lastValue = found;
+            }
+        }
+    }
+}
+
+std::string CGraphData::BuildDatabaseXml() const
+{
+    XmlLineWriter w;
+    w.Raw("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>");
+    w.Open("Korvane_Result", "1");
+    w.Element("Number", FormatInt(m_nNumber));
+    w.Open("Data");
+    for (int slot = 1; slot < m_nNumber && slot < kGraphSlots; ++slot)
+        WriteSystem(w, slot, slot);
+    w.Close();
+    w.Close();
+    return Utf8ToCp1252Xml(w.Text());
+}
+
+void CGraphData::WriteSystem(XmlLineWriter& w, int slot, int id) const
+{
+    w.Open("System");
+    w.Attribute("ID", FormatInt(id));
+    for (int t = 0; t < kGraphTexts; ++t)
+        w.Element(kGraphTextNames[t], (this->*kTextMembers[t])[slot]);
+    w.Open("Results");
+    for (int k = 0; k < kGraphMetrics; ++k)
+        w.Element(kGraphMetricTable[k].xmlName, FormatInt(m_nValue[k][slot]));
+    w.Close();
+    w.Close();
+}
+
+FileWriteResult CGraphData::SaveDatabase(const std::string& fileName)
+{
+    if (m_nNumber < kGraphSlots)
+        ++m_nNumber;
+    return ReplaceFileContents(fileName, BuildDatabaseXml());
+}
+
+void CGraphData::StoreResults(int slot)
+{
+    StoreResults(slot, g_Results);
+}
+
+void CGraphData::StoreResults(int slot, const CResults& results)
+{
+    if (slot < 0 || slot >= kGraphSlots)
+        return;
+    for (int k = 0; k < kGraphMetrics; ++k)
+        m_nValue[k][slot] = StoredValue(results, k);
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "ReplaceFile.h"
+
+#include <string>
+#include <string_view>
+
+class CResults;
+class XmlLineWriter;
+
+// Slots of the reference database: slot 0 is the user's own system, slots 1
+// and up are reference systems.
+constexpr int kGraphSlots = 50;
+// Metrics per slot, in the metric order below.
+constexpr int kGraphMetrics = 38;
+
+// The metric order shared by the database, "results.xml", the Graph page's
+// metric list (string ids 4001 + index) and the results mail.
+struct GraphMetric {
+    const char* xmlName;  // element name in "results.xml"
+    const char* unit;     // appended to a value on the Graph page
+};
+extern const GraphMetric kGraphMetricTable[kGraphMetrics];
+
+// The unit text of a metric index; a single space for an index outside the
+// order.
+const char* GraphMetricUnit(int metric);
+
+// The metric of the score per MHz, held in hundredths.
+constexpr int kGraphMetricRatio = 1;
+
+// The reference database: up to 50 systems, each with 11 description texts
+// (UTF-8) and 38 metric values, compared with the user's results on the
+// Graph page. Persisted only in "results.xml".
+class CGraphData {
+public:
+    // Every text empty, every value 0, then the built-in reference system
+    // in slot 1 and a count of 2.
+    CGraphData();
+
+    std::string m_strShortDes[kGraphSlots];     // ShortDes: shown in the system lists
+    std::string m_strLongDes[kGraphSlots];      // LongDes: the details' first line
+    std::string m_strCPU[kGraphSlots];          // CPU
+    std::string m_strMotherboard[kGraphSlots];  // Motherboard
+    std::string m_strChipset[kGraphSlots];      // Chipset
+    std::string m_strL1[kGraphSlots];           // L1
+    std::string m_strL2[kGraphSlots];           // L2
+    std::string m_strMemorySize[kGraphSlots];   // MemorySize
+    std::string m_strMemoryType[kGraphSlots];   // MemoryType
+    std::string m_strOS[kGraphSlots];           // OS
+    std::string m_strMisc[kGraphSlots];         // Misc: free text
+    // Metric-major: m_nValue[metric][slot].
+    int m_nValue[kGraphMetrics][kGraphSlots];
+    // Slots in use, slot 0 included; always 1 to 50.
+    int m_nNumber;
+
+    // Reads the database from a file, relative to the current directory.
+    // A missing or unreadable file, or one without the root element or its
+    // count, leaves the database as it was; nothing is reported. Only slots
+    // 1 to 49 are filled, and the count is kept within 1 to 50.
+    void LoadDatabase(const std::string& fileName);
+    // The same from the file's bytes.
+    void LoadDatabaseFromBytes(std::string_view bytes);
+
+    // Counts one more slot in use (the caller has just filled slot
+    // m_nNumber), then writes slots 1 to m_nNumber - 1 to the file. The
+    // file is replaced as a whole: a failed write leaves it as it was, and
+    // the database keeps the raised count. A full database is written
+    // without raising the count.
+    FileWriteResult SaveDatabase(const std::string& fileName);
+
+    // Whether another system can be added (slot m_nNumber exists).
+    bool CanAddSystem() const { return m_nNumber < kGraphSlots; }
+
+    // The file's bytes for the database as it stands (slots 1 to
+    // m_nNumber - 1): code page 1252, CR LF line ends.
+    std::string BuildDatabaseXml() const;
+    // One `System` element of that file for a slot (0 to 49), with the given
+    // ID, texts as held (UTF-8).
+    void WriteSystem(XmlLineWriter& w, int slot, int id) const;
+
+    // Copies the program's results record (g_Results) into the slot's 38
+    // values; the slot's texts stay. A slot outside 0 to 49 is ignored.
+    void StoreResults(int slot);
+    // The same from the given record.
+    void StoreResults(int slot, const CResults& results);
+};
+
+// The description element names in the file's order, paired with
+// CGraphData's text members.
+constexpr int kGraphTexts = 11;
+extern const char* const kGraphTextNames[kGraphTexts];

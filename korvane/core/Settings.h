@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The program's few settings: where the results mail goes and how it logs in,
+// and the About page's two link targets. Each key has a built-in value; a line
+// "key = value" in the settings file replaces it, and an environment variable
+// replaces both (KORVANE_ and the key in capitals with "." as "_", so
+// mail.server is KORVANE_MAIL_SERVER).
+//
+// The settings file is $KORVANE_CONFIG when that is set, else
+// $XDG_CONFIG_HOME/korvane/korvane.conf, else ~/.config/korvane/korvane.conf.
+// It may be missing. Lines starting with "#" and blank lines are skipped;
+// spaces around the key and the value are dropped.
+//
+// Values are never written to a log or a message: mail.password is a secret.
+class Settings {
+public:
+    // Keys.
+    static constexpr const char* kMailServer = "mail.server";      // host name
+    static constexpr const char* kMailPort = "mail.port";          // 25
+    static constexpr const char* kMailTo = "mail.to";              // "a@b, c@d; e@f"
+    static constexpr const char* kMailFrom = "mail.from";
+    static constexpr const char* kMailUser = "mail.user";          // account for AUTH LOGIN
+    static constexpr const char* kMailPassword = "mail.password";
+    static constexpr const char* kMailCaFile = "mail.ca_file";     // extra CA bundle for STARTTLS
+    static constexpr const char* kContactMail = "about.mail";      // contact mailbox
+    static constexpr const char* kWebSite = "about.web";           // web address
+
+    using EnvLookup = std::function<const char*(const char* name)>;
+
+    // Built-in values only.
+    Settings();
+
+    // The built-in values, then the file's text, then the environment.
+    // Lines that are not "key = value" or name no known key are skipped and
+    // described in Problems() (by line number and key, never by value).
+    static Settings FromText(std::string_view fileText, const EnvLookup& env = {});
+    // The same from a file; a missing file counts as empty, an unreadable
+    // one is named in Problems().
+    static Settings FromFile(const std::string& path, const EnvLookup& env = {});
+    // The settings file's path for this environment.
+    static std::string DefaultPath(const EnvLookup& env);
+
+    // The program's settings, loaded from the default file and the process
+    // environment on first use; problems are reported once on stderr.
+    static const Settings& Current();
+    // Puts other settings in place of the program's (tests).
+    static void Replace(Settings settings);
+
+    // The value of a known key; an unknown key gives an empty string.
+    const std::string& Get(std::string_view key) const;
+    void Set(std::string_view key, std::string value);
+    // The port as a number; a value that is not one from 1 to 65535 gives 25.
+    int MailPort() const;
+
+    const std::vector<std::string>& Problems() const { return m_problems; }
+
+    static const std::vector<std::string_view>& Keys();
+
+private:
+    void ApplyText(std::string_view text);
+    void ApplyEnvironment(const EnvLookup& env);
+
+    std::map<std::string, std::string, std::less<>> m_values;
+    std::vector<std::string> m_problems;
+};

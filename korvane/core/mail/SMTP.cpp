@@ -1,0 +1,324 @@
+#include "mail/SMTP.h"
+
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+namespace {
+
+CURL* Curl(void* p) { return static_cast<CURL*>(p); }
+CURLU* Url(void* p) { return static_cast<CURLU*>(p); }
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string LocalHostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+        return "localhost";
+    return name;
+}
+
+std::string RfcDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm {};
+    ::localtime_r(&now, &tm);
+    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const long offset = tm.tm_gmtoff / 60;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", days[tm.tm_wday],
+                  tm.tm_mday, months[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                  offset < 0 ? '-' : '+', std::labs(offset) / 60, std::labs(offset) % 60);
+    return buf;
+}
+
+// The upload source of one message.
+struct Upload {
+    std::string_view text;
+    size_t sent = 0;
+};
+
+size_t ReadUpload(char* buffer, size_t size, size_t count, void* userdata) {
+    auto* up = static_cast<Upload*>(userdata);
+    const size_t n = std::min(size * count, up->text.size() - up->sent);
+    std::memcpy(buffer, up->text.data() + up->sent, n);
+    up->sent += n;
+    return n;
+}
+
+int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* userdata) {
+    auto* log = static_cast<CSMTPConnection::ResponseLog*>(userdata);
+    if (type == CURLINFO_HEADER_IN)  // SMTP replies arrive as header data
+        log->Add(data, size);
+    else if (type == CURLINFO_HEADER_OUT && size >= 4 && std::memcmp(data, "QUIT", 4) == 0)
+        log->quitting = true;  // only the command's name is looked at
+    return 0;
+}
+
+}  // namespace
+
+int CSMTPMessage::AddMultipleRecipients(std::string_view list) {
+    int added = 0;
+    while (true) {
+        const size_t cut = list.find_first_of(",;");
+        const std::string_view one = Trim(list.substr(0, cut));
+        if (!one.empty()) {
+            m_To.emplace_back(one);
+            ++added;
+        }
+        if (cut == std::string_view::npos)
+            break;
+        list.remove_prefix(cut + 1);
+    }
+    return added;
+}
+
+bool CSMTPMessage::IsUsableAddress(std::string_view address) {
+    if (address.empty())
+        return false;
+    for (unsigned char c : address)
+        if (c < 0x21 || c == 0x7F || c == '<' || c == '>')
+            return false;
+    return true;
+}
+
+std::string CSMTPMessage::ToCrlf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            out += "\r\n";
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string CSMTPMessage::QuotedPrintable(std::string_view text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    size_t column = 0;
+    const auto put = [&](std::string_view piece) {
+        // A soft line break keeps every line within 76 characters.
+        if (column + piece.size() > 75) {
+            out += "=\r\n";
+            column = 0;
+        }
+        out += piece;
+        column += piece.size();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out += "\r\n";
+            column = 0;
+            ++i;
+            continue;
+        }
+        const bool lineEnd = i + 1 == text.size() || text[i + 1] == '\r';
+        // Spaces and tabs at a line's end are encoded, since transport may drop them.
+        const bool plain = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !lineEnd);
+        if (plain) {
+            const char ch = static_cast<char>(c);
+            put(std::string_view(&ch, 1));
+        } else {
+            const char enc[3] = {'=', hex[c >> 4], hex[c & 15]};
+            put(std::string_view(enc, 3));
+        }
+    }
+    return out;
+}
+
+std::string CSMTPMessage::GetMessageText(const std::string& date) const {
+    std::string h;
+    const auto header = [&](std::string_view name, std::string_view value) {
+        h.append(name).append(": ").append(value).append("\r\n");
+    };
+    header("Date", date.empty() ? RfcDate() : date);
+    header("From", m_From);
+    std::string to;
+    for (const std::string& a : m_To)
+        to += (to.empty() ? "" : ", ") + a;
+    header("To", to);
+    header("Subject", m_sSubject);
+    for (const std::string& line : m_CustomHeaders)
+        h.append(line).append("\r\n");
+    const std::string body = QuotedPrintable(ToCrlf(m_sBody));
+    const std::string partHeaders = "Content-Type: text/plain; charset=\"" + m_sCharset +
+                                    "\"\r\nContent-Transfer-Encoding: quoted-printable\r\n";
+    if (!m_bMime)
+        return h + "MIME-Version: 1.0\r\n" + partHeaders + "\r\n" + body + "\r\n";
+    // Quoted-printable text never holds "=_", so the boundary cannot occur in it.
+    const std::string boundary = "=_Korvane_Part_0";
+    header("MIME-Version", "1.0");
+    header("Content-Type", "multipart/mixed; boundary=\"" + boundary + "\"");
+    return h + "\r\nThis is a multi-part message in MIME format.\r\n\r\n--" + boundary + "\r\n" +
+           partHeaders + "\r\n" + body + "\r\n--" + boundary + "--\r\n";
+}
+
+void CSMTPConnection::ResponseLog::Add(const char* data, size_t size) {
+    if (quitting)
+        return;
+    pending.append(data, size);
+    size_t eol;
+    while ((eol = pending.find('\n')) != std::string::npos) {
+        std::string line = pending.substr(0, eol);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            last = std::move(line);
+        pending.erase(0, eol + 1);
+    }
+}
+
+CSMTPConnection::CSMTPConnection() { GlobalInit(); }
+
+CSMTPConnection::~CSMTPConnection() { Disconnect(); }
+
+bool CSMTPConnection::Connect(const std::string& host, int port, LoginMethod method,
+                              const std::string& user, const std::string& password) {
+    Disconnect();
+    m_log = {};
+    CURLU* url = curl_url();
+    CURL* curl = curl_easy_init();
+    if (!url || !curl) {
+        curl_url_cleanup(url);
+        curl_easy_cleanup(curl);
+        m_log.last = "out of memory";
+        return false;
+    }
+    m_curl = curl;
+    m_url = url;
+    // The URL is put together from its parts, so that nothing in the host
+    // name can turn into a user name, a port or another scheme. Its path is
+    // the name that EHLO gives.
+    const std::string portText = std::to_string(port);
+    if (curl_url_set(url, CURLUPART_SCHEME, "smtp", 0) != CURLUE_OK ||
+        curl_url_set(url, CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK ||
+        curl_url_set(url, CURLUPART_PORT, portText.c_str(), 0) != CURLUE_OK ||
+        curl_url_set(url, CURLUPART_PATH, ("/" + LocalHostName()).c_str(), CURLU_URLENCODE) != CURLUE_OK) {
+        Disconnect();
+        m_log.last = "invalid server name";
+        return false;
+    }
+    curl_easy_setopt(curl, CURLOPT_CURLU, url);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_connectTimeout.count()));
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>((m_responseTimeout.count() + 999) / 1000));
+    if (!m_sCaFile.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, m_sCaFile.c_str());
+    const bool login = method == AUTH_LOGIN && !user.empty();
+    // STARTTLS when offered; when a password is to be sent, only over TLS.
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, login ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_TRY));
+    if (login) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+        curl_easy_setopt(curl, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+    }
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, OnDebug);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &m_log);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    // Greeting, EHLO, STARTTLS and login, then a NOOP and no transfer; the
+    // connection stays open for SendMessage.
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "NOOP");
+    if (!Perform()) {
+        const std::string why = m_log.last;
+        Disconnect();
+        m_log.last = why;
+        return false;
+    }
+    return true;
+}
+
+bool CSMTPConnection::Perform() {
+    char error[CURL_ERROR_SIZE] = {};
+    m_log.quitting = false;
+    curl_easy_setopt(Curl(m_curl), CURLOPT_ERRORBUFFER, error);
+    const CURLcode rc = curl_easy_perform(Curl(m_curl));
+    curl_easy_setopt(Curl(m_curl), CURLOPT_ERRORBUFFER, nullptr);
+    if (rc == CURLE_OK)
+        return true;
+    // A failure before the server said anything (refused, timed out, TLS)
+    // is described by libcurl.
+    if (m_log.last.empty() || rc == CURLE_COULDNT_CONNECT || rc == CURLE_OPERATION_TIMEDOUT ||
+        rc == CURLE_USE_SSL_FAILED || rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_CONNECT_ERROR)
+        m_log.last = error[0] ? error : curl_easy_strerror(rc);
+    return false;
+}
+
+void CSMTPConnection::Disconnect() {
+    if (m_curl)
+        curl_easy_cleanup(Curl(m_curl));  // sends QUIT on a live connection
+    if (m_url)
+        curl_url_cleanup(Url(m_url));
+    m_curl = nullptr;
+    m_url = nullptr;
+}
+
+bool CSMTPConnection::SendMessage(const CSMTPMessage& message) {
+    if (!m_curl) {
+        m_log.last = "not connected";
+        return false;
+    }
+    if (!CSMTPMessage::IsUsableAddress(message.m_From)) {
+        m_log.last = "invalid sender address";
+        return false;
+    }
+    if (message.m_To.empty()) {
+        m_log.last = "no recipient";
+        return false;
+    }
+    curl_slist* rcpt = nullptr;
+    for (const std::string& to : message.m_To) {
+        if (!CSMTPMessage::IsUsableAddress(to)) {
+            curl_slist_free_all(rcpt);
+            m_log.last = "invalid recipient address";
+            return false;
+        }
+        rcpt = curl_slist_append(rcpt, ("<" + to + ">").c_str());
+    }
+    const std::string text = message.GetMessageText();
+    Upload upload{text};
+    CURL* curl = Curl(m_curl);
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, ("<" + message.m_From + ">").c_str());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadUpload);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(text.size()));
+    const bool ok = Perform();
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, nullptr);
+    curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+    curl_slist_free_all(rcpt);
+    return ok;
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Sending one e-mail through an SMTP server, over libcurl.
+//
+//   CSMTPMessage m;
+//   m.AddMultipleRecipients("a@x.example; b@x.example");
+//   m.m_From = "me@x.example";
+//   m.m_sSubject = "Hello";
+//   m.AddTextBody(text);                 // code page 1252 bytes
+//   CSMTPConnection c;
+//   if (c.Connect("smtp.x.example", 25, CSMTPConnection::AUTH_LOGIN, user, password))
+//       c.SendMessage(m);
+//   c.Disconnect();
+//
+// The connection greets with EHLO and the local host name, switches to TLS
+// with STARTTLS when the server offers it (and insists on it before a
+// password is sent), and logs in with AUTH LOGIN. The server's certificate
+// is always verified.
+
+// One message: recipients, sender, subject, a plain-text body and extra
+// header lines. With MIME set the body goes out as the single text part of a
+// multipart message.
+class CSMTPMessage {
+public:
+    std::vector<std::string> m_To;     // addresses
+    std::string m_From;                // address
+    std::string m_sSubject;            // ASCII
+    std::string m_sCharset = "iso-8859-1";
+    bool m_bMime = false;
+    std::vector<std::string> m_CustomHeaders;  // "Name: value"
+
+    // Adds the addresses of a list separated by "," or ";" (spaces around
+    // them dropped, empty entries skipped); returns how many it added.
+    int AddMultipleRecipients(std::string_view list);
+    void AddTextBody(std::string text) { m_sBody = std::move(text); }
+    void SetMime(bool mime) { m_bMime = mime; }
+    void SetCharset(std::string charset) { m_sCharset = std::move(charset); }
+    void AddCustomHeader(std::string line) { m_CustomHeaders.push_back(std::move(line)); }
+
+    // The message as it goes out after DATA: headers, an empty line and the
+    // body, every line ending in CR LF. The body is quoted-printable, so any
+    // byte and any line length pass every server. `date` is the Date
+    // header's value (RFC 5322 form); empty: now.
+    std::string GetMessageText(const std::string& date = {}) const;
+
+    // Whether an address can be used on the wire: not empty, no control
+    // character, space, "<" or ">".
+    static bool IsUsableAddress(std::string_view address);
+
+    // Quoted-printable encoding of text whose lines end in CR LF.
+    static std::string QuotedPrintable(std::string_view text);
+    // LF and lone CR as CR LF; CR LF stays.
+    static std::string ToCrlf(std::string_view text);
+
+private:
+    std::string m_sBody;
+};
+
+class CSMTPConnection {
+public:
+    enum LoginMethod {
+        AUTH_LOGIN,  // AUTH LOGIN with the account given
+        AUTH_PLAIN,  // the fallback login: no account, so no AUTH command
+    };
+
+    CSMTPConnection();
+    ~CSMTPConnection();
+    CSMTPConnection(const CSMTPConnection&) = delete;
+    CSMTPConnection& operator=(const CSMTPConnection&) = delete;
+
+    // Greets, starts TLS and logs in. On failure the connection is closed and
+    // GetLastCommandResponse() says why.
+    bool Connect(const std::string& host, int port, LoginMethod method = AUTH_LOGIN,
+                 const std::string& user = {}, const std::string& password = {});
+    // Sends QUIT when connected and closes; harmless when closed.
+    void Disconnect();
+    bool IsConnected() const { return m_curl != nullptr; }
+
+    // MAIL FROM, RCPT TO for each recipient, DATA and the message.
+    bool SendMessage(const CSMTPMessage& message);
+
+    // The server's last reply line, or what went wrong before there was one.
+    const std::string& GetLastCommandResponse() const { return m_log.last; }
+
+    // Extra CA certificates (PEM file) for the server's certificate.
+    void SetCaFile(std::string path) { m_sCaFile = std::move(path); }
+    void SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds response) {
+        m_connectTimeout = connect;
+        m_responseTimeout = response;
+    }
+
+    // The server's replies as they come in; only the last line is kept.
+    // Nothing the program sends is recorded, so no password ends up here.
+    // The reply to QUIT, which libcurl sends itself when it closes after a
+    // failure, is not kept: the reply that explains the failure stays.
+    struct ResponseLog {
+        std::string pending;  // text of a line still incomplete
+        std::string last;
+        bool quitting = false;
+        void Add(const char* data, size_t size);
+    };
+
+private:
+    bool Perform();
+
+    void* m_curl = nullptr;  // CURL*
+    void* m_url = nullptr;   // CURLU*
+    ResponseLog m_log;
+    std::string m_sCaFile;
+    std::chrono::milliseconds m_connectTimeout{10000};
+    std::chrono::milliseconds m_responseTimeout{30000};
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class COptions;
+class CResults;
+class Settings;
+
+// What the user adds in the results-mail dialog to the detected system
+// information.
+struct UserData {
+    std::string name;
+    std::string email;
+    std::string chipset;
+    std::string memory;
+    std::string comments;
+};
+
+// Whole megabytes of a byte count.
+std::int64_t MemoryMegabytes(std::uint64_t bytes);
+
+// The plain-text report of the results mail: the user's lines, then the
+// program's own. It begins with a line feed and ends without one; every line
+// break is a single line feed.
+std::string BuildResultsReport(const UserData& user, const COptions& options);
+
+// One "System" entry in the layout of the reference database, for slot 0 made
+// from `results` (ID "0", empty description elements, the 38 metrics). Lines
+// end in CR LF.
+std::string BuildSystemEntryXml(const CResults& results);
+
+// The results mail: where it goes and its text. Server, recipients, sender,
+// port and the mail account come from the settings.
+class CSendResults {
+public:
+    explicit CSendResults(const Settings& settings);
+    CSendResults();  // the program's settings
+
+    std::string m_strServer;   // mail server host
+    std::string m_strTo;       // addresses separated by "," or ";"
+    std::string m_strFrom;     // sender address
+    std::string m_strSubject;  // "Korvane Results"
+    std::string m_strBody;     // made by BuildBody (UTF-8)
+    int m_nPort = 25;
+
+    // m_strBody = text, two line feeds, the XML system entry of `results`
+    // and a closing rule.
+    void BuildBody(const std::string& text, const CResults& results);
+    void BuildBody(const std::string& text);  // from g_Results
+
+    using ErrorReport = std::function<void(const std::string& message)>;
+    // Builds the message and sends it. Connection failures get 50 further
+    // attempts without login, each after a pause. Failures are handed to
+    // `report` as the message for the user (never with the password); the
+    // return value is true in every case, as the mail is optional.
+    bool SendMail(const ErrorReport& report);
+
+    // Connection attempts made by the last SendMail.
+    int ConnectionAttempts() const { return m_nAttempts; }
+    // The pause before each further attempt.
+    std::chrono::milliseconds m_retryPause{50};
+
+private:
+    std::string m_strUser;
+    std::string m_strPassword;
+    std::string m_strCaFile;
+    int m_nAttempts = 0;
+};

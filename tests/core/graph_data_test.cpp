@@ -1,0 +1,486 @@
+#include "core/Cp1252.h"
+#include "core/GraphData.h"
+#include "core/Results.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string tmpl = (fs::temp_directory_path() / "korvane-graph-XXXXXX").string();
+        if (mkdtemp(tmpl.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        m_path = tmpl;
+    }
+    ~TempDir() { fs::remove_all(m_path); }
+    fs::path operator/(const char* name) const { return m_path / name; }
+    std::size_t Count() const
+    {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(m_path), {}));
+    }
+
+private:
+    fs::path m_path;
+};
+
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const std::string& l : lines)
+        s += l + "\r\n";
+    return s;
+}
+
+// One System element as the file holds it: the 11 texts (empty ones as
+// empty elements) and the 38 values under their element names.
+std::vector<std::string> SystemLines(int id, const std::vector<std::string>& texts,
+                                     const std::vector<int>& values)
+{
+    static const char* const names[] = {"ShortDes", "LongDes",    "CPU",        "Motherboard",
+                                        "Chipset",  "L1",         "L2",         "MemorySize",
+                                        "MemoryType", "OS",       "Misc"};
+    static const char* const metrics[] = {
+        "Overall", "fCPUToMHz", "Int", "Float", "MMX", "SSE", "SSE2", "_3DNow",
+        "Mem.memCpy", "Mem.memC", "Mem.memRepMovsd", "Mem.memFPU", "Mem.memAsm4B",
+        "Mem.memAsm8B", "Mem.memMMX8B", "Mem.memMMX16B", "Mem.memSSE", "Mem.memSSEmovntq8B",
+        "Mem.memSSEmovntq16B", "Mem.memSSEmovntqPre16B", "Mem.memSSEmovntps16B",
+        "Mem.memSSEmovntpsPre32B", "Mem.memSSE2movapd", "Sort.Insertion", "Sort.Shell",
+        "Sort.Merge", "Sort.Heap", "Sort.Quick", "Sort.LargeObject", "BenchFFT", "BenchFFTOpt",
+        "Vorbis.Encode", "Vorbis.Decode", "BenchPPMD", "MT.Int", "MT.FP", "MT.Sort", "MT.FFT"};
+    std::vector<std::string> out{"<System ID=\"" + std::to_string(id) + "\">"};
+    for (int t = 0; t < 11; ++t) {
+        const std::string& text = texts[static_cast<std::size_t>(t)];
+        out.push_back(text.empty() ? "<" + std::string(names[t]) + "/>"
+                                   : "<" + std::string(names[t]) + ">" + text + "</" +
+                                         names[t] + ">");
+    }
+    out.push_back("<Results>");
+    for (int k = 0; k < 38; ++k)
+        out.push_back("<" + std::string(metrics[k]) + ">" +
+                      std::to_string(values[static_cast<std::size_t>(k)]) + "</" + metrics[k] +
+                      ">");
+    out.push_back("</Results>");
+    out.push_back("</System>");
+    return out;
+}
+
+const std::vector<int> kBuiltIn = {
+    1956, 172, 586, 370, 3471, 4444, 0,    0,    226,  181,  226, 188, 180,
+    180,  186, 188, 187, 336,  345,  359,  344,  361,  0,    17,  557, 926,
+    659,  2570, 675, 2425, 4677, 1061, 9547, 363, 300,  372,  755, 4650};
+
+// The built-in reference system in the file's code page 1252.
+const std::vector<std::string> kBuiltInTexts = {
+    "Pentium III-M - 1.13 GHz  512MB SDRAM",
+    "",
+    "Intel\xAE Pentium\xAE III-M 1.13GHz (Tualatin core)",
+    "",
+    "Intel\xAE i830MP Chipset",
+    "32KB",
+    "512KB",
+    "512MB",
+    "Kingston SDRAM PC133",
+    "Microsoft\xAE Windows\x99 XP Professional 32-Bit",
+    ""};
+
+std::string Header(int number)
+{
+    return Lines({"<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>",
+                  "<Korvane_Result>1<Number>" + std::to_string(number) + "</Number>"});
+}
+
+std::string File(int number, const std::vector<std::vector<std::string>>& systems)
+{
+    std::string s = Header(number);
+    if (systems.empty())
+        return s + Lines({"<Data/>", "</Korvane_Result>"});
+    s += Lines({"<Data>"});
+    for (const auto& sys : systems)
+        s += Lines(sys);
+    return s + Lines({"</Data>", "</Korvane_Result>"});
+}
+
+std::unique_ptr<CGraphData> Loaded(const std::string& bytes)
+{
+    auto db = std::make_unique<CGraphData>();
+    db->LoadDatabaseFromBytes(bytes);
+    return db;
+}
+
+TEST(GraphData, SaveAfterConstructionWritesTheBuiltInSystemAndANewSlot)
+{
+    TempDir dir;
+    CGraphData db;
+    EXPECT_EQ(db.m_nNumber, 2);
+
+    const FileWriteResult r = db.SaveDatabase((dir / "results.xml").string());
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(db.m_nNumber, 3);
+    const std::vector<std::string> empty(11);
+    EXPECT_EQ(ReadBytes(dir / "results.xml"),
+              File(3, {SystemLines(1, kBuiltInTexts, kBuiltIn),
+                       SystemLines(2, empty, std::vector<int>(38, 0))}));
+    EXPECT_EQ(dir.Count(), 1u) << "no temporary file is left behind";
+}
+
+TEST(GraphData, AnEmptyDatabaseWritesAnEmptyDataElement)
+{
+    CGraphData db;
+    db.m_nNumber = 1;
+    EXPECT_EQ(db.BuildDatabaseXml(), File(1, {}));
+}
+
+TEST(GraphData, SaveAndLoadRoundTripKeepsTextsAndValues)
+{
+    TempDir dir;
+    CGraphData db;
+    db.m_nNumber = 5;
+    const char* const texts[] = {"a < b & c > d", "\"quoted\" 'single'", "\u20AC \u2122 \u00E9",
+                                 "\u4E2D\u6587 \U0001F600", "  ", "tab\there"};
+    for (int slot = 2; slot < 5; ++slot) {
+        int i = slot;
+        for (std::string* member : {db.m_strShortDes, db.m_strLongDes, db.m_strCPU,
+                                    db.m_strMotherboard, db.m_strChipset, db.m_strL1, db.m_strL2,
+                                    db.m_strMemorySize, db.m_strMemoryType, db.m_strOS,
+                                    db.m_strMisc})
+            member[slot] = texts[i++ % 6];
+        for (int k = 0; k < kGraphMetrics; ++k)
+            db.m_nValue[k][slot] = (k % 3 == 0 ? -1 : 1) * (k * 1000 + slot);
+    }
+    db.m_nValue[0][4] = INT_MIN;
+    db.m_nValue[37][4] = INT_MAX;
+    db.m_strMisc[5] = "the new slot";
+    ASSERT_TRUE(db.SaveDatabase((dir / "results.xml").string()).ok);
+
+    CGraphData back;
+    back.LoadDatabase((dir / "results.xml").string());
+    EXPECT_EQ(back.m_nNumber, 6);
+    for (int slot = 1; slot < 6; ++slot) {
+        EXPECT_EQ(back.m_strShortDes[slot], db.m_strShortDes[slot]) << slot;
+        EXPECT_EQ(back.m_strLongDes[slot], db.m_strLongDes[slot]) << slot;
+        EXPECT_EQ(back.m_strCPU[slot], db.m_strCPU[slot]) << slot;
+        EXPECT_EQ(back.m_strMotherboard[slot], db.m_strMotherboard[slot]) << slot;
+        EXPECT_EQ(back.m_strChipset[slot], db.m_strChipset[slot]) << slot;
+        EXPECT_EQ(back.m_strL1[slot], db.m_strL1[slot]) << slot;
+        EXPECT_EQ(back.m_strL2[slot], db.m_strL2[slot]) << slot;
+        EXPECT_EQ(back.m_strMemorySize[slot], db.m_strMemorySize[slot]) << slot;
+        EXPECT_EQ(back.m_strMemoryType[slot], db.m_strMemoryType[slot]) << slot;
+        EXPECT_EQ(back.m_strOS[slot], db.m_strOS[slot]) << slot;
+        EXPECT_EQ(back.m_strMisc[slot], db.m_strMisc[slot]) << slot;
+        for (int k = 0; k < kGraphMetrics; ++k)
+            EXPECT_EQ(back.m_nValue[k][slot], db.m_nValue[k][slot]) << slot << " " << k;
+    }
+
+    // The file holds code page 1252 where the code page has the character,
+    // a character reference where it has none.
+    const std::string file = ReadBytes(dir / "results.xml");
+    EXPECT_NE(file.find("<L1>\x80 \x99 \xE9</L1>"), std::string::npos);
+    EXPECT_NE(file.find("&#20013;&#25991; &#128512;"), std::string::npos);
+    EXPECT_NE(file.find(">a &lt; b &amp; c &gt; d</"), std::string::npos);
+    EXPECT_NE(file.find("<Overall>-2147483648</Overall>"), std::string::npos);
+}
+
+TEST(GraphData, MissingOrUnusableFilesLeaveTheDatabaseAsItWas)
+{
+    TempDir dir;
+    WriteBytes(dir / "noroot.xml", "<?xml version=\"1.0\"?>\r\n<Other><Number>7</Number></Other>\r\n");
+    WriteBytes(dir / "nonumber.xml", "<Korvane_Result>1<Data></Data></Korvane_Result>");
+    WriteBytes(dir / "empty.xml", "");
+    WriteBytes(dir / "binary.xml", std::string("\x00\xFF\xFE<\x01", 5));
+    fs::create_directory(dir / "adir.xml");
+    // A valid start, then far more than any database: not read at all.
+    WriteBytes(dir / "huge.xml", "<Korvane_Result>1<Number>9</Number>");
+    fs::resize_file(dir / "huge.xml", 17 * 1024 * 1024);
+    for (const char* name : {"missing.xml", "noroot.xml", "nonumber.xml", "empty.xml",
+                             "binary.xml", "adir.xml", "huge.xml"}) {
+        CGraphData db;
+        db.LoadDatabase((dir / name).string());
+        EXPECT_EQ(db.m_nNumber, 2) << name;
+        EXPECT_EQ(db.m_strShortDes[1], "Pentium III-M - 1.13 GHz  512MB SDRAM") << name;
+        EXPECT_EQ(db.m_nValue[0][1], 1956) << name;
+    }
+}
+
+TEST(GraphData, CountIsReadAsScannedAndKeptWithinTheSlots)
+{
+    const struct {
+        const char* text;
+        int number;
+    } cases[] = {
+        {"3", 3},       {" 7 systems", 7}, {"+4", 4},  {"abc", 1}, {"", 1},
+        {"0", 1},       {"-5", 1},         {"50", 50}, {"51", 50}, {"99999999999999999999", 50},
+    };
+    for (const auto& c : cases) {
+        const auto db = Loaded("<Korvane_Result>1<Number>" + std::string(c.text) + "</Number></Korvane_Result>");
+        EXPECT_EQ(db->m_nNumber, c.number) << '"' << c.text << '"';
+        EXPECT_EQ(db->m_nValue[0][1], 1956) << "no Data: the systems stay";
+    }
+}
+
+TEST(GraphData, LoadFollowsTheSearchRules)
+{
+    // A file whose count is above its systems, a first system without
+    // ShortDes, a Results without Int, and children out of order.
+    std::string file = Header(6) + Lines({"<Data>", "<System ID=\"9\">",
+        "<LongDes>long one</LongDes>", "<Results>", "<Overall>100</Overall>",
+        "<fCPUToMHz>200</fCPUToMHz>", "<Float>300</Float>", "<MMX>400</MMX>", "</Results>",
+        "</System>", "<System>", "<CPU>cpu two</CPU>", "<ShortDes>short two</ShortDes>",
+        "<L1>l1 two</L1>", "<Results>", "<MMX>5</MMX>", "<Overall>6</Overall>",
+        "<Int>not a number</Int>", "<SSE>-17kB</SSE>", "</Results>", "</System>", "</Data>",
+        "</Korvane_Result>"});
+    const auto db = Loaded(file);
+    EXPECT_EQ(db->m_nNumber, 6);
+
+    EXPECT_EQ(db->m_strShortDes[1], "Pentium III-M - 1.13 GHz  512MB SDRAM");
+    EXPECT_EQ(db->m_strLongDes[1], "long one");
+    EXPECT_EQ(db->m_strCPU[1], "Intel\u00AE Pentium\u00AE III-M 1.13GHz (Tualatin core)");
+    EXPECT_EQ(db->m_nValue[0][1], 100);
+    EXPECT_EQ(db->m_nValue[1][1], 200);
+    EXPECT_EQ(db->m_nValue[2][1], 300) << "Float moves down into Int's place";
+    EXPECT_EQ(db->m_nValue[3][1], 400);
+    EXPECT_EQ(db->m_nValue[4][1], 3471) << "metrics above the last one filled stay";
+    EXPECT_EQ(db->m_nValue[37][1], 4650);
+
+    // CPU stands before ShortDes: ShortDes is found, CPU is searched after it
+    // and not found; L1 after ShortDes is found.
+    EXPECT_EQ(db->m_strShortDes[2], "short two");
+    EXPECT_EQ(db->m_strCPU[2], "");
+    EXPECT_EQ(db->m_strL1[2], "l1 two");
+    // Overall is found after MMX, so MMX is not found any more; the values
+    // found (Overall, Int, SSE) fill metrics 0, 1, 2 in the order found.
+    EXPECT_EQ(db->m_nValue[0][2], 6);
+    EXPECT_EQ(db->m_nValue[1][2], 0) << "a text that is no number reads as 0";
+    EXPECT_EQ(db->m_nValue[2][2], -17);
+    EXPECT_EQ(db->m_nValue[3][2], 0);
+
+    for (int slot : {0, 3, 4, 5}) {
+        EXPECT_EQ(db->m_strShortDes[slot], "") << slot;
+        EXPECT_EQ(db->m_nValue[0][slot], 0) << slot;
+    }
+}
+
+TEST(GraphData, DataBeforeNumberIsNotFound)
+{
+    const auto db = Loaded(Lines({"<Korvane_Result>", "<Data><System><ShortDes>x</ShortDes></System></Data>",
+                                  "<Number>4</Number>", "</Korvane_Result>"}));
+    EXPECT_EQ(db->m_nNumber, 4);
+    EXPECT_EQ(db->m_strShortDes[1], "Pentium III-M - 1.13 GHz  512MB SDRAM");
+}
+
+TEST(GraphData, LineEndsAndWhiteSpaceDoNotMatter)
+{
+    CGraphData written;
+    written.m_strMisc[1] = "misc text";
+    const std::string crlf = written.BuildDatabaseXml();
+    auto replaced = [&](const std::string& with) {
+        std::string s;
+        for (std::size_t i = 0; i < crlf.size(); ++i) {
+            if (crlf.compare(i, 2, "\r\n") == 0) {
+                s += with;
+                ++i;
+            } else {
+                s += crlf[i];
+            }
+        }
+        return s;
+    };
+    for (const std::string& variant : {crlf, replaced("\r\r\n"), replaced("\n"),
+                                       replaced("\n  \t "), replaced("")}) {
+        const auto db = Loaded(variant);
+        EXPECT_EQ(db->m_nNumber, 2);
+        EXPECT_EQ(db->m_strMisc[1], "misc text");
+        EXPECT_EQ(db->m_strOS[1], written.m_strOS[1]);
+        for (int k = 0; k < kGraphMetrics; ++k)
+            EXPECT_EQ(db->m_nValue[k][1], kBuiltIn[static_cast<std::size_t>(k)]) << k;
+    }
+}
+
+TEST(GraphData, EncodingFollowsTheDeclaration)
+{
+    const std::string body = "<Korvane_Result>1<Number>2</Number><Data><System>"
+                             "<ShortDes>caf\xC3\xA9 \xE2\x84\xA2</ShortDes>"
+                             "<CPU>&#8364;&#x4E2D;</CPU><L1>bad \xFF byte</L1>"
+                             "</System></Data></Korvane_Result>";
+    const auto latin = Loaded("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>" + body);
+    EXPECT_EQ(latin->m_strShortDes[1], "caf\u00C3\u00A9 \u00E2\u201E\u00A2");
+    EXPECT_EQ(latin->m_strCPU[1], "\u20AC\u4E2D");
+    EXPECT_EQ(latin->m_strL1[1], "bad \u00FF byte");
+
+    for (const std::string& prefix : {std::string("<?xml version='1.0' encoding='utf-8'?>"),
+                                      std::string("\xEF\xBB\xBF")}) {
+        const auto utf8 = Loaded(prefix + body);
+        EXPECT_EQ(utf8->m_strShortDes[1], "caf\u00E9 \u2122");
+        EXPECT_EQ(utf8->m_strCPU[1], "\u20AC\u4E2D");
+        EXPECT_EQ(utf8->m_strL1[1], "bad \uFFFD byte") << "invalid UTF-8 never reaches memory";
+    }
+}
+
+TEST(GraphData, DamagedAndOversizedFilesStayWithinTheSlots)
+{
+    // Cut off in the middle of the second system: what was parsed is kept.
+    const std::string whole = File(3, {SystemLines(1, std::vector<std::string>(11, "one"),
+                                                   std::vector<int>(38, 11)),
+                                       SystemLines(2, std::vector<std::string>(11, "two"),
+                                                   std::vector<int>(38, 22))});
+    const auto cut = Loaded(whole.substr(0, whole.find("<Sort.Merge>22")));
+    EXPECT_EQ(cut->m_nNumber, 3);
+    EXPECT_EQ(cut->m_strMisc[1], "one");
+    EXPECT_EQ(cut->m_nValue[37][1], 11);
+    EXPECT_EQ(cut->m_strMisc[2], "two");
+    EXPECT_EQ(cut->m_nValue[24][2], 22);
+
+    // 60 systems: slots 1 to 49 are filled, the rest is ignored.
+    std::vector<std::vector<std::string>> many;
+    for (int i = 1; i <= 60; ++i)
+        many.push_back(SystemLines(i, std::vector<std::string>(11, "s" + std::to_string(i)),
+                                   std::vector<int>(38, i)));
+    const auto big = Loaded(File(60, many));
+    EXPECT_EQ(big->m_nNumber, 50);
+    EXPECT_EQ(big->m_strShortDes[49], "s49");
+    EXPECT_EQ(big->m_nValue[10][49], 49);
+    EXPECT_EQ(big->m_strShortDes[0], "") << "slot 0 is never filled from the file";
+    EXPECT_EQ(big->m_nValue[10][0], 0);
+}
+
+TEST(GraphData, AFullDatabaseIsSavedWithoutAFiftyFirstSlot)
+{
+    CGraphData db;
+    db.m_nNumber = kGraphSlots;
+    EXPECT_FALSE(db.CanAddSystem());
+    TempDir dir;
+    ASSERT_TRUE(db.SaveDatabase((dir / "results.xml").string()).ok);
+    EXPECT_EQ(db.m_nNumber, kGraphSlots);
+    const std::string file = ReadBytes(dir / "results.xml");
+    EXPECT_NE(file.find("<Number>50</Number>"), std::string::npos);
+    EXPECT_NE(file.find("<System ID=\"49\">"), std::string::npos);
+    EXPECT_EQ(file.find("<System ID=\"50\">"), std::string::npos);
+}
+
+TEST(GraphData, AFailedWriteIsReportedAndTheDatabaseKeepsTheNewSlot)
+{
+    TempDir dir;
+    CGraphData db;
+    db.m_strShortDes[2] = "new";
+    const FileWriteResult r = db.SaveDatabase((dir / "no-such-dir" / "results.xml").string());
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(db.m_nNumber, 3);
+    EXPECT_EQ(db.m_strShortDes[2], "new");
+}
+
+TEST(GraphData, StoreResultsCopiesEachMemberIntoItsMetric)
+{
+    CResults r;
+    // Every member a distinct value: a member copied into the wrong metric
+    // shows.
+    const std::pair<int CResults::*, int> members[] = {
+        {&CResults::m_nScore, 0},          {&CResults::m_nInt, 2},
+        {&CResults::m_nFloat, 3},          {&CResults::m_nMMX, 4},
+        {&CResults::m_nSSE, 5},            {&CResults::m_nSSE2, 6},
+        {&CResults::m_n3DNow, 7},          {&CResults::m_nMemCpy, 8},
+        {&CResults::m_nMemC, 9},           {&CResults::m_nMemRepMovsd, 10},
+        {&CResults::m_nMemFPU, 11},        {&CResults::m_nMemAsm4B, 12},
+        {&CResults::m_nMemAsm8B, 13},      {&CResults::m_nMemMMX8B, 14},
+        {&CResults::m_nMemMMX16B, 15},     {&CResults::m_nMemSSE, 16},
+        {&CResults::m_nMemSSEmovntq8B, 17}, {&CResults::m_nMemSSEmovntq16B, 18},
+        {&CResults::m_nMemSSEmovntqPre16B, 19}, {&CResults::m_nMemSSEmovntps16B, 20},
+        {&CResults::m_nMemSSEmovntpsPre32B, 21}, {&CResults::m_nMemSSE2movapd, 22},
+        {&CResults::m_nSortInsertion, 23}, {&CResults::m_nSortShell, 24},
+        {&CResults::m_nSortMerge, 25},     {&CResults::m_nSortHeap, 26},
+        {&CResults::m_nSortQuick, 27},     {&CResults::m_nSortLargeObject, 28},
+        {&CResults::m_nFFT, 29},           {&CResults::m_nFFTOpt, 30},
+        {&CResults::m_nVorbisEncode, 31},  {&CResults::m_nVorbisDecode, 32},
+        {&CResults::m_nPPMD, 33},          {&CResults::m_nMTInt, 34},
+        {&CResults::m_nMTFloat, 35},       {&CResults::m_nMTSort, 36},
+        {&CResults::m_nMTFFT, 37},
+    };
+    for (const auto& [member, metric] : members)
+        r.*member = 1000 + metric;
+    r.m_dRatio = 1.7349;
+
+    CGraphData db;
+    db.m_strShortDes[3] = "kept";
+    db.StoreResults(3, r);
+    for (const auto& [member, metric] : members)
+        EXPECT_EQ(db.m_nValue[metric][3], 1000 + metric) << metric;
+    EXPECT_EQ(db.m_nValue[1][3], 173);
+    EXPECT_EQ(db.m_strShortDes[3], "kept");
+    EXPECT_EQ(db.m_nValue[0][1], 1956) << "other slots stay";
+
+    // Out-of-range slots are ignored rather than written past the arrays.
+    db.StoreResults(-1, r);
+    db.StoreResults(kGraphSlots, r);
+}
+
+TEST(GraphData, RatioIsStoredInHundredthsTruncatedTowardZero)
+{
+    const struct {
+        double ratio;
+        int stored;
+    } cases[] = {
+        {1.7349, 173}, {1.72, 172}, {0.0099, 0}, {-1.239, -123},
+        {1e300, INT_MAX}, {-1e300, INT_MIN}, {NAN, 0}, {INFINITY, 0},
+    };
+    for (const auto& c : cases) {
+        CResults r;
+        r.m_dRatio = c.ratio;
+        CGraphData db;
+        db.StoreResults(0, r);
+        EXPECT_EQ(db.m_nValue[1][0], c.stored) << c.ratio;
+    }
+}
+
+TEST(GraphData, MetricUnits)
+{
+    const struct {
+        int metric;
+        const char* unit;
+    } cases[] = {
+        {0, " Pellix"}, {1, " Pellix/MHz"}, {2, " M Instructions/s"}, {7, " M Instructions/s"},
+        {8, " MB/s"}, {22, " MB/s"}, {23, " K Items/s"}, {28, " K Items/s"}, {29, " KB/s"},
+        {33, " KB/s"}, {34, " Instructions/s"}, {35, " Instructions/s"}, {36, " Items/s"},
+        {37, " KB/s"}, {-1, " "}, {38, " "},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(GraphMetricUnit(c.metric), c.unit) << c.metric;
+}
+
+TEST(Cp1252, EveryByteSurvivesTheRoundTrip)
+{
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all += static_cast<char>(b);
+    EXPECT_EQ(Utf8ToCp1252Xml(Cp1252ToUtf8(all)), all);
+    EXPECT_EQ(Cp1252ToUtf8("\x80\x99\xAE"), "\u20AC\u2122\u00AE");
+    // Truncated, overlong and surrogate sequences count as U+FFFD.
+    EXPECT_EQ(Utf8ToCp1252Xml("a\xE2\x82"), "a&#65533;&#65533;");
+    EXPECT_EQ(Utf8ToCp1252Xml("\xC0\xAF"), "&#65533;&#65533;");
+    EXPECT_EQ(SanitizeUtf8("\xED\xA0\x80x\uFFFD"), "\uFFFD\uFFFD\uFFFDx\uFFFD");
+}
+
+}  // namespace

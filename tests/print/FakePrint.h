@@ -54,7 +54,7 @@ struct FakeRecording {
   }
 };
 
-struct FakeDeviceSpec {
+struct FakeDeviceSetup {
   int width = 4960;
   int height = 7016;
   int dpi = 600;
@@ -66,17 +66,17 @@ inline int FakeCharWidth(const LogFont& f) { return f.lfWidth > 0 ? f.lfWidth : 
 
 class FakePrintDevice : public PrintDevice {
  public:
-  FakePrintDevice(FakeRecording* recording, FakeDeviceSpec spec = {}) : m_rec(recording), m_spec(spec) {
+  FakePrintDevice(FakeRecording* recording, FakeDeviceSetup setup = {}) : m_rec(recording), m_setup(setup) {
     ++m_rec->devicesAlive;
   }
   ~FakePrintDevice() override { --m_rec->devicesAlive; }
 
   int GetDeviceCaps(int index) const override {
     switch (index) {
-      case HORZRES: return m_spec.width;
-      case VERTRES: return m_spec.height;
+      case HORZRES: return m_setup.width;
+      case VERTRES: return m_setup.height;
       case LOGPIXELSX:
-      case LOGPIXELSY: return m_spec.dpi;
+      case LOGPIXELSY: return m_setup.dpi;
       default: return 0;
     }
   }
@@ -84,7 +84,7 @@ class FakePrintDevice : public PrintDevice {
     FakeOp op{FakeOp::StartDoc};
     op.doc = info;
     Record(op);
-    return m_spec.failStartDoc ? SP_ERROR : 1;
+    return m_setup.failStartDoc ? SP_ERROR : 1;
   }
   int EndDoc() override { return Record({FakeOp::EndDoc}); }
   int AbortDoc() override { return Record({FakeOp::AbortDoc}); }
@@ -128,7 +128,7 @@ class FakePrintDevice : public PrintDevice {
     return 1;
   }
   FakeRecording* m_rec;
-  FakeDeviceSpec m_spec;
+  FakeDeviceSetup m_setup;
 };
 
 // Installs itself as the print platform for its lifetime and forgets the
@@ -179,7 +179,7 @@ class FakePrintPlatform : public PrintPlatform {
   }
 
   FakeRecording recording;
-  FakeDeviceSpec device;
+  FakeDeviceSetup device;
   bool hasPrinter = true;
   int printDialogAnswer = IDOK;
   bool printToFile = false;

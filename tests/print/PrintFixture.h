@@ -12,7 +12,7 @@
 
 class RunningJob {
  public:
-  explicit RunningJob(FakeDeviceSpec spec = {}) : device(&recording, spec) {
+  explicit RunningJob(FakeDeviceSetup setup = {}) : device(&recording, setup) {
     job.m_pInfo = new GPrintInfo;
     job.m_pDC = new PrintDC;
     job.m_pDC->Attach(&device);

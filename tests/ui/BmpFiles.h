@@ -9,7 +9,7 @@
 #include <QByteArray>
 #include <QColor>
 
-struct BmpSpec {
+struct BmpShape {
   int bits = 8;
   int width = 4;
   int height = 3;
@@ -18,7 +18,7 @@ struct BmpSpec {
 
 // The pattern: the colour index of pixel (x, y), y counted from the top, within
 // the colours the image uses.
-inline int PatternIndex(int x, int y, const BmpSpec& s) {
+inline int PatternIndex(int x, int y, const BmpShape& s) {
   const int mod = s.bits > 8 ? 256 : s.colorsUsed ? static_cast<int>(std::min<std::uint32_t>(s.colorsUsed, 256))
                                                   : 1 << s.bits;
   return (x * 7 + y * 3 + 1) % mod;
@@ -27,7 +27,7 @@ inline QColor PatternTableColor(int i) { return QColor(i, 255 - i, (i * 3) % 256
 inline QColor PatternTrueColor(int x, int y) { return QColor((x * 40) % 256, (y * 60) % 256, (x + y) * 5 % 256); }
 
 // The colour that pixel (x, y) shows.
-inline QColor PatternColor(const BmpSpec& s, int x, int y) {
+inline QColor PatternColor(const BmpShape& s, int x, int y) {
   if (s.bits <= 8) return PatternTableColor(PatternIndex(x, y, s));
   if (s.bits == 16) {
     const QColor c = PatternTrueColor(x, y);
@@ -43,7 +43,7 @@ inline void PutLE(QByteArray& b, int at, std::uint32_t v, int bytes) {
 
 // A complete, valid file for the description (colour table of 2^bits entries, or of
 // colorsUsed entries when that is set).
-inline QByteArray MakeBmp(const BmpSpec& s) {
+inline QByteArray MakeBmp(const BmpShape& s) {
   const int entries = s.colorsUsed ? static_cast<int>(s.colorsUsed) : (s.bits <= 8 ? 1 << s.bits : 0);
   const int row = ((s.bits * s.width + 31) / 32) * 4;
   const int offset = 54 + 4 * entries;

@@ -18,7 +18,7 @@ using Tweak = std::function<void(QByteArray&)>;
 
 struct ReadCase {
   const char* name;
-  BmpSpec spec;
+  BmpShape shape;
   Tweak tweak;            // applied to the valid file
   bool readable;
   int paletteEntries;     // 0: no palette
@@ -82,7 +82,7 @@ QByteArray Write(CDIBitmap& bmp) {
   return buffer.data();
 }
 
-void ExpectPattern(const CDIBitmap& bmp, const BmpSpec& s, const char* when) {
+void ExpectPattern(const CDIBitmap& bmp, const BmpShape& s, const char* when) {
   const QImage image = bmp.ToImage();
   ASSERT_FALSE(image.isNull()) << when;
   ASSERT_EQ(image.size(), QSize(s.width, s.height)) << when;
@@ -101,7 +101,7 @@ class BmpReadTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(BmpReadTest, ReadsChecksWritesAndReadsBack) {
   const ReadCase& c = GetParam();
-  QByteArray file = MakeBmp(c.spec);
+  QByteArray file = MakeBmp(c.shape);
   c.tweak(file);
 
   CDIBitmap bmp;
@@ -116,35 +116,35 @@ TEST_P(BmpReadTest, ReadsChecksWritesAndReadsBack) {
     return;
   }
 
-  EXPECT_EQ(bmp.GetWidth(), c.spec.width);
-  EXPECT_EQ(bmp.GetHeight(), c.spec.height);
-  EXPECT_EQ(bmp.GetBitCount(), c.spec.bits);
+  EXPECT_EQ(bmp.GetWidth(), c.shape.width);
+  EXPECT_EQ(bmp.GetHeight(), c.shape.height);
+  EXPECT_EQ(bmp.GetBitCount(), c.shape.bits);
   EXPECT_TRUE(bmp.RowsPadded());
   EXPECT_EQ(bmp.GetPalette() ? bmp.GetPalette()->GetEntryCount() : 0, c.paletteEntries);
   EXPECT_EQ(bmp.GetFileColorCount(), c.fileColors);
-  ExpectPattern(bmp, c.spec, "read");
+  ExpectPattern(bmp, c.shape, "read");
 
   // Packed rows show the same image and pad back to the file's bytes.
-  const int row = ((c.spec.bits * c.spec.width + 31) / 32) * 4;
-  const QByteArray padded(reinterpret_cast<const char*>(bmp.GetBits()), row * c.spec.height);
+  const int row = ((c.shape.bits * c.shape.width + 31) / 32) * 4;
+  const QByteArray padded(reinterpret_cast<const char*>(bmp.GetBits()), row * c.shape.height);
   ASSERT_TRUE(bmp.UnpadRows());
   EXPECT_FALSE(bmp.RowsPadded());
-  ExpectPattern(bmp, c.spec, "packed");
+  ExpectPattern(bmp, c.shape, "packed");
 
   // Written back (padding first): the header's layout and the same rows.
   const QByteArray out = Write(bmp);
   const int offset = 54 + 4 * c.fileColors;
-  ASSERT_EQ(out.size(), offset + row * c.spec.height);
+  ASSERT_EQ(out.size(), offset + row * c.shape.height);
   EXPECT_EQ(out.left(2), QByteArray("BM"));
   EXPECT_EQ(U32(out, 2), static_cast<std::uint32_t>(out.size()));
   EXPECT_EQ(U32(out, 10), static_cast<std::uint32_t>(offset));
   EXPECT_EQ(U32(out, 34), 0u) << "image size field";
-  EXPECT_EQ(U32(out, 46), c.spec.colorsUsed);
+  EXPECT_EQ(U32(out, 46), c.shape.colorsUsed);
   EXPECT_EQ(out.mid(offset), padded);
 
   CDIBitmap again;
   ASSERT_TRUE(Read(again, out));
-  ExpectPattern(again, c.spec, "read back");
+  ExpectPattern(again, c.shape, "read back");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BmpReadTest, ::testing::ValuesIn(kCases),

@@ -16,18 +16,18 @@ inline constexpr std::array<int, 9> kIconIds = {IDR_MAINFRAME,  IDI_PAGE_GRAPH, 
                                                 IDI_PAGE_RESULTS, IDI_PAGE_MAIN, IDI_PAGE_OPTIONS};
 inline constexpr std::array<int, 3> kIconSizes = {16, 32, 48};
 
-struct BitmapSpec {
+struct BitmapArt {
   int id, width, height, bitCount;
 };
-inline constexpr std::array<BitmapSpec, 2> kBitmaps = {{
+inline constexpr std::array<BitmapArt, 2> kBitmaps = {{
     {IDB_SPLASH, 510, 187, 8},
     {IDB_DIGITS, 312, 34, 24},
 }};
 
-struct CursorSpec {
+struct CursorArt {
   int id, size, hotX, hotY;
 };
-inline constexpr std::array<CursorSpec, 1> kCursors = {{{IDC_LINK_HAND, 32, 9, 2}}};
+inline constexpr std::array<CursorArt, 1> kCursors = {{{IDC_LINK_HAND, 32, 9, 2}}};
 
 // Paths inside the resource tree, relative to the generator's output directory.
 inline QString IconFile(int id, int size) { return QStringLiteral("icons/%1_%2.png").arg(id).arg(size); }

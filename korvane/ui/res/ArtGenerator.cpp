@@ -160,14 +160,14 @@ QImage RenderIcon(const IconPainter& draw, int size) {
   return image;
 }
 
-QImage RenderCursor(const art::CursorSpec& spec) {
-  QImage image(spec.size, spec.size, QImage::Format_ARGB32_Premultiplied);
+QImage RenderCursor(const art::CursorArt& cursor) {
+  QImage image(cursor.size, cursor.size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   // A pointing hand: the index finger's tip is the hot spot.
   QPainterPath hand;
-  const double x = spec.hotX, y = spec.hotY;
+  const double x = cursor.hotX, y = cursor.hotY;
   hand.addRoundedRect(QRectF(x - 2.5, y, 5, 16), 2.5, 2.5);
   hand.addRoundedRect(QRectF(x + 2, y + 8, 4.5, 10), 2.2, 2.2);
   hand.addRoundedRect(QRectF(x + 6, y + 9, 4.5, 9), 2.2, 2.2);
@@ -327,16 +327,16 @@ int main(int argc, char** argv) {
       files << file;
     }
   }
-  for (const auto& spec : art::kBitmaps) {
-    const QImage image = spec.id == IDB_SPLASH ? RenderSplash(spec.width, spec.height)
-                                               : RenderDigits(spec.width, spec.height);
-    const QString file = art::BitmapFile(spec.id);
+  for (const auto& bitmap : art::kBitmaps) {
+    const QImage image = bitmap.id == IDB_SPLASH ? RenderSplash(bitmap.width, bitmap.height)
+                                                 : RenderDigits(bitmap.width, bitmap.height);
+    const QString file = art::BitmapFile(bitmap.id);
     ok &= WriteBmp(image, out.filePath(file));
     files << file;
   }
-  for (const auto& spec : art::kCursors) {
-    const QString file = art::CursorFile(spec.id);
-    ok &= WritePng(RenderCursor(spec), out.filePath(file));
+  for (const auto& cursor : art::kCursors) {
+    const QString file = art::CursorFile(cursor.id);
+    ok &= WritePng(RenderCursor(cursor), out.filePath(file));
     files << file;
   }
   if (!ok) {

@@ -3,19 +3,9 @@
 namespace {
 
 constexpr const char* kNames[kBenchTestCount] = {
-    "IntAdd", "IntSub", "IntMul", "IntDiv",
-    "FloatAdd", "FloatSub", "FloatMul", "FloatDiv",
-    "MMXAdd", "MMXSub", "MMXMul",
-    "SSEAdd", "SSESub", "SSEMul", "SSEDiv",
-    "SSE2Add", "SSE2Sub", "SSE2Mul", "SSE2Div",
-    "_3DNowAdd", "_3DNowSub", "_3DNowMul", "_3DNowDiv",
-    "MemCpy", "MemC", "MemRepMovsd", "MemFPU", "MemAsm4B", "MemAsm8B",
-    "MemMMX8B", "MemMMX16B",
-    "MemSSE", "MemSSEmovntq8B", "MemSSEmovntq16B", "MemSSEmovntqPre16B",
-    "MemSSEmovntps16B", "MemSSEmovntpsPre32B", "MemSSE2movapd",
-    "insertionSort", "shellSort", "mergeSort", "heapSort", "quickSort", "largeObjectSort",
-    "FFTBench", "FFTBenchOpt",
-    "PPMDBench", "vorbisDecode", "vorbisEncode",
+#define KORVANE_BENCH_NAME(name) #name,
+    KORVANE_BENCH_TESTS(KORVANE_BENCH_NAME, KORVANE_BENCH_NAME)
+#undef KORVANE_BENCH_NAME
 };
 
 }  // namespace
@@ -28,6 +18,14 @@ const char* BenchTestName(BenchTest test)
 
 bool TakesDataDir(BenchTest test)
 {
-    return test == BenchTest::PPMDBench || test == BenchTest::vorbisDecode ||
-           test == BenchTest::vorbisEncode;
+    switch (test) {
+#define KORVANE_BENCH_PLAIN(name)
+#define KORVANE_BENCH_DATA(name) case BenchTest::name:
+        KORVANE_BENCH_TESTS(KORVANE_BENCH_PLAIN, KORVANE_BENCH_DATA)
+#undef KORVANE_BENCH_PLAIN
+#undef KORVANE_BENCH_DATA
+        return true;
+    default:
+        return false;
+    }
 }

@@ -2,22 +2,30 @@
 
 #include <string>
 
-// The engine's tests, one value per exported function of libbench.so, in the
-// order of the engine's families.
+// The engine's tests in the order of its families: X(name) for the tests
+// without argument, D(name) for the three that take the data directory. The
+// enum, the names and the binding to libbench.so are all made from this list.
+#define KORVANE_BENCH_TESTS(X, D)                                              \
+    X(IntAdd) X(IntSub) X(IntMul) X(IntDiv)                                    \
+    X(FloatAdd) X(FloatSub) X(FloatMul) X(FloatDiv)                            \
+    X(MMXAdd) X(MMXSub) X(MMXMul)                                              \
+    X(SSEAdd) X(SSESub) X(SSEMul) X(SSEDiv)                                    \
+    X(SSE2Add) X(SSE2Sub) X(SSE2Mul) X(SSE2Div)                                \
+    X(_3DNowAdd) X(_3DNowSub) X(_3DNowMul) X(_3DNowDiv)                        \
+    X(MemCpy) X(MemC) X(MemRepMovsd) X(MemFPU) X(MemAsm4B) X(MemAsm8B)         \
+    X(MemMMX8B) X(MemMMX16B)                                                   \
+    X(MemSSE) X(MemSSEmovntq8B) X(MemSSEmovntq16B) X(MemSSEmovntqPre16B)       \
+    X(MemSSEmovntps16B) X(MemSSEmovntpsPre32B) X(MemSSE2movapd)                \
+    X(insertionSort) X(shellSort) X(mergeSort) X(heapSort) X(quickSort)        \
+    X(largeObjectSort)                                                         \
+    X(FFTBench) X(FFTBenchOpt)                                                 \
+    D(PPMDBench) D(vorbisDecode) D(vorbisEncode)
+
+// One value per exported function of libbench.so.
 enum class BenchTest {
-    IntAdd, IntSub, IntMul, IntDiv,
-    FloatAdd, FloatSub, FloatMul, FloatDiv,
-    MMXAdd, MMXSub, MMXMul,
-    SSEAdd, SSESub, SSEMul, SSEDiv,
-    SSE2Add, SSE2Sub, SSE2Mul, SSE2Div,
-    _3DNowAdd, _3DNowSub, _3DNowMul, _3DNowDiv,
-    MemCpy, MemC, MemRepMovsd, MemFPU, MemAsm4B, MemAsm8B,
-    MemMMX8B, MemMMX16B,
-    MemSSE, MemSSEmovntq8B, MemSSEmovntq16B, MemSSEmovntqPre16B,
-    MemSSEmovntps16B, MemSSEmovntpsPre32B, MemSSE2movapd,
-    insertionSort, shellSort, mergeSort, heapSort, quickSort, largeObjectSort,
-    FFTBench, FFTBenchOpt,
-    PPMDBench, vorbisDecode, vorbisEncode,
+#define KORVANE_BENCH_ENUM(name) name,
+    KORVANE_BENCH_TESTS(KORVANE_BENCH_ENUM, KORVANE_BENCH_ENUM)
+#undef KORVANE_BENCH_ENUM
 };
 
 inline constexpr int kBenchTestCount = static_cast<int>(BenchTest::vorbisEncode) + 1;

@@ -6,32 +6,18 @@
 
 namespace {
 
-// The tests without argument, by test id; the three data tests are null here.
+// The tests by test id: the plain ones in the first table, the three data
+// tests in the second; each is null where the other table holds the test.
 constexpr BenchTestFn kPlainTests[kBenchTestCount] = {
-    IntAdd, IntSub, IntMul, IntDiv,
-    FloatAdd, FloatSub, FloatMul, FloatDiv,
-    MMXAdd, MMXSub, MMXMul,
-    SSEAdd, SSESub, SSEMul, SSEDiv,
-    SSE2Add, SSE2Sub, SSE2Mul, SSE2Div,
-    _3DNowAdd, _3DNowSub, _3DNowMul, _3DNowDiv,
-    MemCpy, MemC, MemRepMovsd, MemFPU, MemAsm4B, MemAsm8B,
-    MemMMX8B, MemMMX16B,
-    MemSSE, MemSSEmovntq8B, MemSSEmovntq16B, MemSSEmovntqPre16B,
-    MemSSEmovntps16B, MemSSEmovntpsPre32B, MemSSE2movapd,
-    insertionSort, shellSort, mergeSort, heapSort, quickSort, largeObjectSort,
-    FFTBench, FFTBenchOpt,
-    nullptr, nullptr, nullptr,
+#define KORVANE_BENCH_PLAIN(name) name,
+#define KORVANE_BENCH_NONE(name) nullptr,
+    KORVANE_BENCH_TESTS(KORVANE_BENCH_PLAIN, KORVANE_BENCH_NONE)
 };
-
-BenchDataTestFn DataTest(BenchTest test)
-{
-    switch (test) {
-    case BenchTest::PPMDBench: return PPMDBench;
-    case BenchTest::vorbisDecode: return vorbisDecode;
-    case BenchTest::vorbisEncode: return vorbisEncode;
-    default: return nullptr;
-    }
-}
+constexpr BenchDataTestFn kDataTests[kBenchTestCount] = {
+    KORVANE_BENCH_TESTS(KORVANE_BENCH_NONE, KORVANE_BENCH_PLAIN)
+#undef KORVANE_BENCH_PLAIN
+#undef KORVANE_BENCH_NONE
+};
 
 }  // namespace
 
@@ -40,7 +26,7 @@ long RealBenchEngine::Call(BenchTest test, const std::string& dataDir)
     const int i = static_cast<int>(test);
     if (i < 0 || i >= kBenchTestCount)
         return 0;
-    if (BenchDataTestFn fn = DataTest(test)) {
+    if (BenchDataTestFn fn = kDataTests[i]) {
         // The tests take a writable string; they get a copy of their own.
         std::vector<char> dir(dataDir.begin(), dataDir.end());
         dir.push_back('\0');

@@ -58,6 +58,11 @@ std::string FormatInt(int value)
     return Decimal(value);
 }
 
+std::string FormatInt(std::int64_t value)
+{
+    return Decimal(value);
+}
+
 std::string FormatDouble(double value)
 {
     // to_chars with a precision rounds the exact binary value to nearest,

@@ -14,6 +14,7 @@ std::string FormatThousands(unsigned int value);
 
 // "%d": a minus sign for negative values, no grouping.
 std::string FormatInt(int value);
+std::string FormatInt(std::int64_t value);
 
 // "%.2f": two decimals, rounded as the C library rounds, no grouping.
 std::string FormatDouble(double value);

@@ -2,8 +2,8 @@
 
 #include "Cp1252.h"
 #include "Format.h"
-#include "Globals.h"
 #include "Results.h"
+#include "Score.h"
 #include "xml/XmlLineWriter.h"
 
 #include <pugixml.hpp>
@@ -90,14 +90,7 @@ int StoredValue(const CResults& r, int metric)
     case 1: {
         // Hundredths of the ratio, truncated toward zero; a value the int
         // cannot hold saturates, and a non-finite one counts as 0.
-        const double hundredths = r.m_dRatio * 100.0;
-        if (!std::isfinite(hundredths))
-            return 0;
-        if (hundredths >= static_cast<double>(INT_MAX))
-            return INT_MAX;
-        if (hundredths <= static_cast<double>(INT_MIN))
-            return INT_MIN;
-        return static_cast<int>(hundredths);
+        return TruncateToInt(r.m_dRatio * 100.0);
     }
     case 2: return r.m_nInt;
     case 3: return r.m_nFloat;
@@ -358,11 +351,6 @@ FileWriteResult CGraphData::SaveDatabase(const std::string& fileName)
     if (m_nNumber < kGraphSlots)
         ++m_nNumber;
     return ReplaceFileContents(fileName, BuildDatabaseXml());
-}
-
-void CGraphData::StoreResults(int slot)
-{
-    StoreResults(slot, g_Results);
 }
 
 void CGraphData::StoreResults(int slot, const CResults& results)

@@ -79,10 +79,8 @@ public:
     // ID, texts as held (UTF-8).
     void WriteSystem(XmlLineWriter& w, int slot, int id) const;
 
-    // Copies the program's results record (g_Results) into the slot's 38
-    // values; the slot's texts stay. A slot outside 0 to 49 is ignored.
-    void StoreResults(int slot);
-    // The same from the given record.
+    // Copies a results record into the slot's 38 values; the slot's texts
+    // stay. A slot outside 0 to 49 is ignored.
     void StoreResults(int slot, const CResults& results);
 };
 

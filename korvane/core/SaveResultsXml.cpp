@@ -1,7 +1,8 @@
 #include "SaveResultsXml.h"
 
 #include "Format.h"
-#include "Globals.h"
+#include "Options.h"
+#include "Results.h"
 #include "xml/XmlLineWriter.h"
 
 namespace {
@@ -142,9 +143,4 @@ FileWriteResult SaveResultsXml(const std::string& path, const COptions& options,
                                const CResults& results, const std::tm& localTime)
 {
     return ReplaceFileContents(path, BuildResultsXml(options, results, localTime));
-}
-
-FileWriteResult SaveResultsXml(const std::string& path)
-{
-    return SaveResultsXml(path, g_Options, g_Results, LocalTimeNow());
 }

@@ -28,6 +28,3 @@ std::tm LocalTimeNow();
 // ReplaceFileContents): a failed save leaves an existing file unchanged.
 FileWriteResult SaveResultsXml(const std::string& path, const COptions& options,
                                const CResults& results, const std::tm& localTime);
-
-// The same for the program's records and the current time.
-FileWriteResult SaveResultsXml(const std::string& path);

@@ -6,10 +6,6 @@
 #include <cstdint>
 #include <limits>
 
-namespace {
-
-// A double truncated toward zero into an int, saturating at the int range
-// (the conversion of an out-of-range value would be undefined).
 int TruncateToInt(double v)
 {
     if (!std::isfinite(v))
@@ -20,6 +16,8 @@ int TruncateToInt(double v)
         return std::numeric_limits<int>::min();
     return static_cast<int>(v);
 }
+
+namespace {
 
 // Average of four rows: the sum divided by 4.0 and truncated. The sum is
 // taken in 64 bits so that four large rates cannot overflow it.

@@ -15,5 +15,10 @@ struct InstructionResults {
 // other results of the run already in results, and the clock in MHz.
 void ComputeScore(const InstructionResults& kept, CResults& results, double cpuMHz);
 
+// A double truncated toward zero into an int, saturating at the int range
+// (the conversion of an out-of-range value would be undefined); 0 for a value
+// that is not finite.
+int TruncateToInt(double v);
+
 // Score per MHz; 0.0 when the clock is 0 or not a finite number.
 double ScoreRatio(int score, double cpuMHz);

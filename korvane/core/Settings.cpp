@@ -62,16 +62,6 @@ Settings::Settings() {
         m_values.emplace(key, value);
 }
 
-const std::vector<std::string_view>& Settings::Keys() {
-    static const std::vector<std::string_view> keys = [] {
-        std::vector<std::string_view> k;
-        for (const auto& entry : kBuiltIn)
-            k.emplace_back(entry.first);
-        return k;
-    }();
-    return keys;
-}
-
 const std::string& Settings::Get(std::string_view key) const {
     static const std::string empty;
     const auto it = m_values.find(key);

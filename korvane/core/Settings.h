@@ -60,8 +60,6 @@ public:
 
     const std::vector<std::string>& Problems() const { return m_problems; }
 
-    static const std::vector<std::string_view>& Keys();
-
 private:
     void ApplyText(std::string_view text);
     void ApplyEnvironment(const EnvLookup& env);

@@ -125,7 +125,6 @@ void CPUInfo::ReadCpuid(const CpuidSource& cpuid)
         const unsigned baseFamily = (r.eax >> 8) & 0xF;
         const unsigned baseModel = (r.eax >> 4) & 0xF;
         m_stepping = r.eax & 0xF;
-        m_type = (r.eax >> 12) & 0x3;
         // The extended family counts only when the base family is 15, the
         // extended model only for families 6 and 15.
         m_family = baseFamily == 0xF ? baseFamily + ((r.eax >> 20) & 0xFF) : baseFamily;
@@ -221,11 +220,6 @@ std::string CPUInfo::GetModelID() const
 std::string CPUInfo::GetSteppingCode() const
 {
     return m_hasSignature ? std::to_string(m_stepping) : std::string();
-}
-
-std::string CPUInfo::GetTypeID() const
-{
-    return m_hasSignature ? std::to_string(m_type) : std::string();
 }
 
 int CPUInfo::GetProcessorClockFrequency()

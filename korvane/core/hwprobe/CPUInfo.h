@@ -39,7 +39,6 @@ public:
     std::string GetFamilyID() const;
     std::string GetModelID() const;
     std::string GetSteppingCode() const;
-    std::string GetTypeID() const;
 
     // The clock in MHz, rounded; 0 when it cannot be measured.
     int GetProcessorClockFrequency();
@@ -56,7 +55,7 @@ private:
     std::string m_vendor;
     std::string m_name;
     bool m_hasSignature = false;
-    unsigned m_family = 0, m_model = 0, m_stepping = 0, m_type = 0;
+    unsigned m_family = 0, m_model = 0, m_stepping = 0;
     bool m_mmx = false, m_sse = false, m_sse2 = false, m_3dnow = false, m_ht = false;
     bool m_htt = false;  // CPUID 1 EDX 28: more than one logical processor per package
     int m_l1KB = 0, m_l2KB = 0;

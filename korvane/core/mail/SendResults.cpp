@@ -1,14 +1,14 @@
 #include "mail/SendResults.h"
 
-#include <cinttypes>
 #include <memory>
 #include <cstdio>
 #include <thread>
 
 #include "Cp1252.h"
 #include "Format.h"
-#include "Globals.h"
 #include "GraphData.h"
+#include "Options.h"
+#include "Results.h"
 #include "Settings.h"
 #include "mail/SMTP.h"
 #include "xml/XmlLineWriter.h"
@@ -16,12 +16,6 @@
 namespace {
 
 constexpr int kConnectRetries = 50;
-
-std::string Decimal(std::int64_t value) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%" PRId64, value);
-    return buf;
-}
 
 }  // namespace
 
@@ -49,12 +43,12 @@ std::string BuildResultsReport(const UserData& user, const COptions& o) {
         {"\n=========================================", {}},
         {"\n============ PROGRAM DATA ===============", {}},
         {"\n CPU: ", o.m_strCPUName},
-        {"\n Total Processors: ", Decimal(o.m_nProcessors)},
+        {"\n Total Processors: ", FormatInt(static_cast<std::int64_t>(o.m_nProcessors))},
         {"\n CPU Speed: ", FormatDouble(o.m_dCPUSpeed)},
         {"\n L1 Cache: ", o.m_strL1Cache},
         {"\n L2 Cache: ", o.m_strL2Cache},
         {"\n OS: ", o.m_strOS},
-        {"\n Total Ram: ", Decimal(MemoryMegabytes(o.m_dwTotalPhys))},
+        {"\n Total Ram: ", FormatInt(MemoryMegabytes(o.m_dwTotalPhys))},
         {"\n=================================", {}},
     };
     std::string text;
@@ -88,7 +82,6 @@ void CSendResults::BuildBody(const std::string& text, const CResults& results) {
     m_strBody = text + "\n\n" + BuildSystemEntryXml(results) + "\n-----------------------------\n";
 }
 
-void CSendResults::BuildBody(const std::string& text) { BuildBody(text, g_Results); }
 
 bool CSendResults::SendMail(const ErrorReport& report) {
     CSMTPMessage message;

@@ -49,7 +49,6 @@ public:
     // m_strBody = text, two line feeds, the XML system entry of `results`
     // and a closing rule.
     void BuildBody(const std::string& text, const CResults& results);
-    void BuildBody(const std::string& text);  // from g_Results
 
     using ErrorReport = std::function<void(const std::string& message)>;
     // Builds the message and sends it. Connection failures get 50 further

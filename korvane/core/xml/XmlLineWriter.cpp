@@ -29,11 +29,6 @@ std::string Escape(std::string_view text, bool attribute)
 
 }  // namespace
 
-std::string XmlLineWriter::EscapeText(std::string_view text)
-{
-    return Escape(text, false);
-}
-
 void XmlLineWriter::Raw(std::string_view line)
 {
     FlushPending();

@@ -43,9 +43,6 @@ public:
     // The document so far; complete when Depth() is 0.
     const std::string& Text() const { return m_text; }
 
-    // "&", "<" and ">" as entities; everything else unchanged.
-    static std::string EscapeText(std::string_view text);
-
 private:
     void FlushPending();
 

@@ -1,7 +1,6 @@
 #include "mail/SendResults.h"
 
 #include <memory>
-#include <cstdio>
 #include <thread>
 
 #include "Cp1252.h"

@@ -36,14 +36,9 @@ CBenchDlg::CBenchDlg(QWidget* owner) : QDialog(owner) {
 }
 
 void CBenchDlg::InitProgress(int total, const QString& message) {
-  m_strTotal = QString::number(total);
-  m_nStep = 0;
   m_ctlProgress->setRange(0, total);
   m_ctlProgress->setValue(0);
-  m_strDone = QString::number(m_nStep);
-  m_nStep = 1;
-  m_strMessage = message;
-  m_ctlMessage->setText(m_strMessage);
+  m_ctlMessage->setText(message);
   m_ctlList->InsertColumn(0, QStringLiteral("Benchmarking..."), LVCFMT_LEFT, 240);
   m_ctlList->InsertColumn(1, QStringLiteral(" "), LVCFMT_CENTER, 40);
   repaint();
@@ -57,13 +52,9 @@ void CBenchDlg::OnRowStarting(int index, const QString& label) {
 }
 
 void CBenchDlg::OnRowDone(int index, int step, int /*total*/, const QString& message, int value) {
-  m_strDone = QString::number(step);
-  m_nStep = step + 1;
   m_ctlProgress->setValue(step);
-  m_strMessage = message;
-  m_ctlMessage->setText(m_strMessage);
-  m_strValue = QString::number(value);
-  m_ctlList->SetItemText(index, 1, m_strValue);
+  m_ctlMessage->setText(message);
+  m_ctlList->SetItemText(index, 1, QString::number(value));
   // The value column is centred, its items as well as its heading.
   if (QTreeWidgetItem* item = m_ctlList->topLevelItem(index))
     item->setTextAlignment(1, Qt::AlignHCenter | Qt::AlignVCenter);

@@ -49,8 +49,6 @@ class CBenchDlg : public QDialog {
   QProgressBar* m_ctlProgress = nullptr;
   QLabel* m_ctlMessage = nullptr;
   CListCtrlEx* m_ctlList = nullptr;
-  int m_nStep = 0;
-  QString m_strValue, m_strMessage, m_strDone, m_strTotal;
 
  private:
   bool m_bCanClose = false;

@@ -21,13 +21,8 @@ DlgControl Value(int id, int x, int y, int cx) {
 }
 
 DlgTemplate MakeTemplate() {
-  DlgTemplate t;
-  t.id = IDD_DLGMAIN;
-  t.cx = 238;
-  t.cy = 195;
-  t.style = WS_CHILD;
+  DlgTemplate t = CPropertyPage::PageTemplate(IDD_DLGMAIN);
   auto& c = t.controls;
-  c.push_back({CPropertyPage::IDC_CAPTION_PLACE, Ctl::Static, QString(), 0, 0, 238, 14, 0, 0, true});
 
   c.push_back({IDC_STATIC, Ctl::GroupBox, QStringLiteral("Benchmark"), 5, 17, 228, 52});
   c.push_back({IDC_STATIC, Ctl::Static, QStringLiteral("Korvane Score"), 14, 28, 90, 8});
@@ -92,12 +87,6 @@ bool CDlgMain::OnInitDialog() {
     m_digitScore->SetValue(0, true);
   }
 
-  const int bound[12] = {IDC_CPUNAME, IDC_FAMILY, IDC_MODEL, IDC_STEPPING,
-                         IDC_SPEED, IDC_TOTALPHYS, IDC_AVAILPHYS, IDC_TOTALVIRTUAL,
-                         IDC_AVAILVIRTUAL, IDC_VENDOR, IDC_L1CACHE, IDC_L2CACHE};
-  for (int i = 0; i < 12; ++i)
-    m_labels[i] = GetDlgItem<CLabel>(this, bound[i]);
-
   // Texts from the system record are shown as plain text, never as rich text.
   const auto s = [](const std::string& text) { return QString::fromStdString(text); };
   const struct {
@@ -117,17 +106,9 @@ bool CDlgMain::OnInitDialog() {
       {IDC_TOTALVIRTUAL, MemoryText(m_options.m_dwTotalVirtual)},
       {IDC_AVAILVIRTUAL, MemoryText(m_options.m_dwAvailVirtual)},
   };
-  for (const auto& t : texts) {
-    CLabel* label = GetDlgItem<CLabel>(this, t.id);
-    if (!label)
-      continue;
-    label->setTextFormat(Qt::PlainText);
-    label->SetLabelBkColor(0xF0FBFF, 0, 0)
-        .SetLabelBold(true)
-        .SetLabelTextColor(0x7D877D)
-        .SetLabelText(t.text)
-        .SetLabelSunken(true);
-  }
+  for (const auto& t : texts)
+    if (CLabel* label = GetDlgItem<CLabel>(this, t.id))
+      StyleValueLabel(label, t.text);
 
   if (auto* run = GetDlgItem<QPushButton>(this, IDC_RUNTEST))
     connect(run, &QPushButton::clicked, this, &CDlgMain::OnRunTest);

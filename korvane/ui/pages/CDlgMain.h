@@ -2,7 +2,6 @@
 // The "Main" page: the score in large digits, "&Run Test", and the processor and
 // memory information gathered at start-up.
 
-#include <array>
 #include <functional>
 
 #include "ui/pages/CPropertyPage.h"
@@ -47,7 +46,5 @@ class CDlgMain : public CPropertyPage {
 
   const COptions& m_options;
   CDigitST* m_digitScore = nullptr;
-  // In the order the page binds them: 1011, 1013-1020, 1023, 1021, 1022.
-  std::array<CLabel*, 12> m_labels{};
   std::function<void()> m_onRunTest;
 };

@@ -122,14 +122,8 @@ bool CDlgResults::OnInitDialog() {
     m_listResults->SetColumnWidth(1, 120);
     m_listResults->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   }
-  if (m_lblScore) {
-    m_lblScore->setTextFormat(Qt::PlainText);
-    m_lblScore->SetLabelBkColor(0xF0FBFF, 0, 0)
-        .SetLabelBold(true)
-        .SetLabelTextColor(0x7D877D)
-        .SetLabelText(ScoreText(m_results.m_nScore))
-        .SetLabelSunken(true);
-  }
+  if (m_lblScore)
+    StyleValueLabel(m_lblScore, ScoreText(m_results.m_nScore));
 
   if (auto* save = GetDlgItem<QPushButton>(this, IDC_SAVE))
     connect(save, &QPushButton::clicked, this, &CDlgResults::OnSave);

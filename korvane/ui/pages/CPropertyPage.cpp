@@ -1,5 +1,7 @@
 #include "ui/pages/CPropertyPage.h"
 
+#include "ui/widgets/CLabel.h"
+
 void CPropertyPage::Create(const DlgTemplate& t) {
   BuildDialog(this, t);
   OnInitDialog();
@@ -13,6 +15,15 @@ DlgTemplate CPropertyPage::PageTemplate(int id) {
   t.style = WS_CHILD;
   t.controls.push_back({IDC_CAPTION_PLACE, Ctl::Static, QString(), 0, 0, 238, 14, 0, 0, true});
   return t;
+}
+
+void CPropertyPage::StyleValueLabel(CLabel* label, const QString& text) {
+  label->setTextFormat(Qt::PlainText);
+  label->SetLabelBkColor(0xF0FBFF, 0, 0)
+      .SetLabelBold(true)
+      .SetLabelTextColor(0x7D877D)
+      .SetLabelText(text)
+      .SetLabelSunken(true);
 }
 
 void CPropertyPage::SetupCaptionBar(const QString& title, bool dropTopBorder) {

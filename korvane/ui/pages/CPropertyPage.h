@@ -8,6 +8,8 @@
 #include "ui/res/DialogTemplate.h"
 #include "ui/widgets/CaptionBar.h"
 
+class CLabel;
+
 class CPropertyPage : public QWidget {
   Q_OBJECT
 
@@ -29,6 +31,9 @@ class CPropertyPage : public QWidget {
   static DlgTemplate PageTemplate(int id);
 
  protected:
+  // A value label of the pages: plain text, bold, grey on light cream, sunken.
+  static void StyleValueLabel(CLabel* label, const QString& text);
+
   // Sets up the caption bar with its title over the place static. The Main page
   // also drops the bar's top border.
   void SetupCaptionBar(const QString& title, bool dropTopBorder = false);

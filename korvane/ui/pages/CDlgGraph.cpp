@@ -122,19 +122,18 @@ bool CDlgGraph::OnInitDialog() {
   for (int n = 0; n < kSystemLists; ++n)
     m_cbSystem[static_cast<std::size_t>(n)] = GetDlgItem<QComboBox>(this, kSystemListIds[static_cast<std::size_t>(n)]);
   // List item k - 1 is slot k.
-  for (int k = 1; k < m_database.m_nNumber; ++k) {
-    for (QComboBox* list : m_cbSystem) {
-      if (!list)
-        continue;
+  for (QComboBox* list : m_cbSystem) {
+    if (!list)
+      continue;
+    for (int k = 1; k < m_database.m_nNumber; ++k)
       list->addItem(QString::fromStdString(m_database.m_strShortDes[k]));
+    if (list->count() > 0) {
       WidenDropDown(list);
       list->setCurrentIndex(0);
     }
   }
   m_nSlot = {0, 1, 1, 1, 1, 1};
   m_nMetric = 0;
-  if (m_cbGraphType)
-    m_cbGraphType->setCurrentIndex(0);
 
   // The lists report the user's choices from here on.
   if (m_cbGraphType)

@@ -12,20 +12,13 @@ namespace bench {
 
 long intRate(double elapsedMs)
 {
-    double t = elapsedMs * 0.001;
-    double q = 300000000.0 / t;
-    q = q * 0.000001;
     // The count is truncated first, then multiplied by the five operations.
-    long k = rateResult(q, elapsedMs);
-    return saturateRate(5LL * k);
+    return saturateRate(5LL * millionsPerSecond(300000000.0, elapsedMs));
 }
 
 long floatRate(double elapsedMs)
 {
-    double t = elapsedMs * 0.001;
-    double q = 300000000.0 / t;
-    q = q * 0.000001;
-    return rateResult(q, elapsedMs);
+    return millionsPerSecond(300000000.0, elapsedMs);
 }
 
 namespace {

@@ -12,6 +12,14 @@ long saturateRate(long long value)
     return static_cast<long>(value < lo ? lo : value > hi ? hi : value);
 }
 
+long millionsPerSecond(double count, double elapsedMs)
+{
+    double t = elapsedMs * 0.001;
+    double q = count / t;
+    q = q * 0.000001;
+    return rateResult(q, elapsedMs);
+}
+
 long rateResult(double rate, double elapsedMs)
 {
     if (!(elapsedMs > 0.0) || !std::isfinite(elapsedMs) || !std::isfinite(rate))

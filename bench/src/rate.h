@@ -13,4 +13,8 @@ long saturateRate(long long value);
 // division by the elapsed time has then no meaning), gives 0.
 long rateResult(double rate, double elapsedMs);
 
+// count / (elapsedMs * 0.001) * 0.000001, in that order, through rateResult:
+// millions of counted operations per second.
+long millionsPerSecond(double count, double elapsedMs);
+
 }  // namespace bench

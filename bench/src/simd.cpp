@@ -19,10 +19,7 @@ namespace bench {
 
 long countingLoopRate(double elapsedMs)
 {
-    double t = elapsedMs * 0.001;
-    double q = 1200000000.0 / t;
-    q = q * 0.000001;
-    return rateResult(q, elapsedMs);
+    return millionsPerSecond(1200000000.0, elapsedMs);
 }
 
 long now3dRate(double elapsedMs)

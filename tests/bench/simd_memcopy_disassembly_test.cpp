@@ -37,7 +37,8 @@ Disassembly disassemble(const std::string& library)
         if (std::regex_match(s, m, header)) {
             current = &functions[m[1]];
         } else if (current && std::regex_match(s, m, line)) {
-            std::string text = std::regex_replace(std::string(m[2]), std::regex(R"(\s+)"), " ");
+            static const std::regex spaces(R"(\s+)");
+            std::string text = std::regex_replace(std::string(m[2]), spaces, " ");
             current->push_back({std::stoul(m[1], nullptr, 16), text});
         }
     }
@@ -179,9 +180,16 @@ const std::vector<Instruction>* bodyOf(const Disassembly& code, const std::strin
     return &it->second;
 }
 
+// The engine's listing, taken once for the tests below.
+const Disassembly& engineCode()
+{
+    static const Disassembly code = disassemble(std::string(KORVANE_BIN_DIR) + "/libbench.so");
+    return code;
+}
+
 TEST(Disassembly, EachExportHoldsItsLoop)
 {
-    const Disassembly code = disassemble(std::string(KORVANE_BIN_DIR) + "/libbench.so");
+    const Disassembly& code = engineCode();
     ASSERT_FALSE(code.empty()) << "objdump gave nothing";
     for (const Expectation& e : expectations()) {
         const std::vector<Instruction>* body = bodyOf(code, e.mangled);
@@ -195,7 +203,7 @@ TEST(Disassembly, EachExportHoldsItsLoop)
 // library's copy, which is what MemCpy measures.
 TEST(Disassembly, MemCIsACompiledLoopNotACall)
 {
-    const Disassembly code = disassemble(std::string(KORVANE_BIN_DIR) + "/libbench.so");
+    const Disassembly& code = engineCode();
     auto it = code.find("_Z4MemCv");
     ASSERT_NE(it, code.end());
     for (const Instruction& ins : it->second)

@@ -67,12 +67,7 @@ void mergeSortVector(UIntVector& a)
 {
     const int n = a.size();
     UIntVector tmp(n);
-    if (n - 1 > 0) {
-        int c = (n - 1) / 2;
-        mergeSortRange(a, tmp, 0, c);
-        mergeSortRange(a, tmp, c + 1, n - 1);
-        mergeSortedRuns(a, tmp, 0, c + 1, n - 1);
-    }
+    mergeSortRange(a, tmp, 0, n - 1);
 }
 
 void heapSiftDown(UIntVector& a, int i, int n)

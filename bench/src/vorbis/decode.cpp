@@ -89,12 +89,6 @@ std::size_t readBlock(ogg_sync_state& oy, DataFile& in)
     return bytes;
 }
 
-bool fail(const char* message)
-{
-    std::fputs(message, stderr);
-    return false;
-}
-
 // Reads the three header packets of the stream whose first page is og. One more
 // block of input is read after the last header packet.
 bool readHeaders(DecodeState& st, ogg_page& og, DataFile& in)

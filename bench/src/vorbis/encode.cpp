@@ -50,12 +50,6 @@ struct EncodeState {
     EncodeState& operator=(const EncodeState&) = delete;
 };
 
-bool fail(const char* message)
-{
-    std::fputs(message, stderr);
-    return false;
-}
-
 void writePage(DataFile& out, const ogg_page& og)
 {
     out.write(og.header, static_cast<std::size_t>(og.header_len));

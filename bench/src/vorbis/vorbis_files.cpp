@@ -113,4 +113,10 @@ long kibPerSecond(long long bytes, double elapsedMs)
     return rateResult(kib / (elapsedMs * 0.001), elapsedMs);
 }
 
+bool fail(const char* message)
+{
+    std::fputs(message, stderr);
+    return false;
+}
+
 }  // namespace bench::vorbis

@@ -59,4 +59,7 @@ long long fileSize(std::FILE* f);
 // KiB (whole, by integer division) per second over the elapsed milliseconds.
 long kibPerSecond(long long bytes, double elapsedMs);
 
+// Prints the message on the standard error stream; false, for the caller to return.
+bool fail(const char* message);
+
 }  // namespace bench::vorbis

@@ -28,7 +28,7 @@ void COptions::CollectSystemInfo(const hwprobe::Probe& probe)
     CSMBIOS smbios(probe.root);
     smbios.GetDMITable();  // an absent table leaves its readings empty
 
-    m_nProcessors = hwprobe::ProcessorCount(probe.root);
+    m_nProcessors = cpu.GetProcessorCount();
     m_strCPUName = cpu.GetExtendedProcessorName();
 
     // The firmware's figure when it has one; the measurement only otherwise,

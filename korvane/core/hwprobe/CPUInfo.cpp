@@ -106,6 +106,7 @@ CPUInfo::CPUInfo(const hwprobe::Probe& probe)
     const hwprobe::HostCpuid host;
     const CpuidSource& cpuid = probe.cpuid ? *probe.cpuid : host;
     const hwprobe::ProcCpuInfo proc = hwprobe::ProcCpuInfo::Read(probe.root);
+    m_processors = proc.processors;
     ReadCpuid(cpuid);
     if (m_name.empty())
         m_name = proc.modelName;

@@ -46,6 +46,8 @@ public:
     // Size in KB of the level-1 data cache (kL1Cache) or the level-2 cache
     // (kL2Cache) of one core; 0 when unknown or for any other code.
     int GetProcessorCacheXSize(unsigned long code) const;
+    // Processors listed in /proc/cpuinfo, read with the rest at construction.
+    unsigned GetProcessorCount() const { return m_processors; }
 
 private:
     void ReadCpuid(const hwprobe::CpuidSource& cpuid);
@@ -59,6 +61,7 @@ private:
     bool m_mmx = false, m_sse = false, m_sse2 = false, m_3dnow = false, m_ht = false;
     bool m_htt = false;  // CPUID 1 EDX 28: more than one logical processor per package
     int m_l1KB = 0, m_l2KB = 0;
+    unsigned m_processors = 0;
 
     hwprobe::TscClock m_hostClock;
     const hwprobe::ClockSource* m_clock;

@@ -4,11 +4,10 @@
 #include "Rate.h"
 #include "ThreadPlacement.h"
 
-#include <condition_variable>
+#include <latch>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -22,53 +21,6 @@ std::uint32_t UnsignedSum(BenchEngine& engine, std::initializer_list<BenchTest> 
         sum += static_cast<std::uint32_t>(RateOf(engine.Call(t, std::string())));
     return sum;
 }
-
-// Holds the workers back until both are placed, as if they had been created
-// suspended and then resumed together.
-class StartGate {
-public:
-    void Open()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_open = true;
-        }
-        m_cv.notify_all();
-    }
-    void Wait()
-    {
-        std::unique_lock lock(m_mutex);
-        m_cv.wait(lock, [this] { return m_open; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_open = false;
-};
-
-// Counts the workers that have finished placing themselves.
-class ReadyCount {
-public:
-    void Arrive()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            ++m_count;
-        }
-        m_cv.notify_all();
-    }
-    void WaitFor(int n)
-    {
-        std::unique_lock lock(m_mutex);
-        m_cv.wait(lock, [&] { return m_count >= n; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    int m_count = 0;
-};
 
 }  // namespace
 
@@ -98,16 +50,18 @@ TwoThreadPass RunTwoThreadPass(BenchEngine& engine, TwoThreadTest test, ThreadPl
 
     TwoThreadPass pass;
     int* const slotOf[2] = {&pass.a, &pass.b};
-    StartGate gate;
-    ReadyCount ready;
+    // The workers place themselves, then wait at the gate until both are
+    // placed, as if they had been created suspended and resumed together.
+    std::latch ready(2);
+    std::latch gate(1);
 
     auto worker = [&](int which) {
         placer.StartThread();
         if (cpuOf[which] >= 0)
             placer.BindCurrentThread(cpuOf[which]);  // refusal: run where the mask allows
         placer.SetPriority(ThreadPriority::TimeCritical);
-        ready.Arrive();
-        gate.Wait();
+        ready.count_down();
+        gate.wait();
         // Each worker writes only its own slot; the joins below order these
         // writes before the reads.
         *slotOf[which] = TwoThreadWorkerValue(engine, test);
@@ -118,13 +72,13 @@ TwoThreadPass RunTwoThreadPass(BenchEngine& engine, TwoThreadTest test, ThreadPl
     try {
         for (int which = 0; which < 2; ++which)
             workers.emplace_back(worker, which);
-        ready.WaitFor(2);
+        ready.wait();
     } catch (const std::system_error& e) {
         // A worker that could not be started leaves its slot at 0; the one
         // that did start still runs, so that it can be joined.
         std::fprintf(stderr, "Two-thread test: cannot start a worker thread: %s\n", e.what());
     }
-    gate.Open();
+    gate.count_down();
     for (std::thread& t : workers)
         t.join();
     return pass;

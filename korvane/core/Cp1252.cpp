@@ -32,11 +32,20 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
-constexpr char32_t kReplacement = 0xFFFD;
+// The code page 1252 byte of c, or -1 when the code page has none.
+int Cp1252Byte(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<int>(c);
+    for (int i = 0; i < 32; ++i) {
+        if (kHigh[i] == c)
+            return 0x80 + i;
+    }
+    return -1;
+}
 
-// Decodes the character at utf8[pos] and moves pos past it. An invalid or
-// truncated sequence, an overlong form, a surrogate or a value above
-// U+10FFFF gives U+FFFD and moves past one byte.
+}  // namespace
+
 char32_t NextCodePoint(std::string_view utf8, std::size_t& pos)
 {
     const auto b0 = static_cast<unsigned char>(utf8[pos]);
@@ -61,41 +70,27 @@ char32_t NextCodePoint(std::string_view utf8, std::size_t& pos)
         minimum = 0x10000;
     } else {
         ++pos;
-        return kReplacement;
+        return kReplacementCharacter;
     }
     if (pos + length > utf8.size()) {
         ++pos;
-        return kReplacement;
+        return kReplacementCharacter;
     }
     for (int i = 1; i < length; ++i) {
         const auto b = static_cast<unsigned char>(utf8[pos + i]);
         if ((b & 0xC0) != 0x80) {
             ++pos;
-            return kReplacement;
+            return kReplacementCharacter;
         }
         c = (c << 6) | (b & 0x3F);
     }
     if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
         ++pos;
-        return kReplacement;
+        return kReplacementCharacter;
     }
     pos += length;
     return c;
 }
-
-// The code page 1252 byte of c, or -1 when the code page has none.
-int Cp1252Byte(char32_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<int>(c);
-    for (int i = 0; i < 32; ++i) {
-        if (kHigh[i] == c)
-            return 0x80 + i;
-    }
-    return -1;
-}
-
-}  // namespace
 
 std::string Cp1252ToUtf8(std::string_view bytes)
 {
@@ -142,7 +137,7 @@ std::string SanitizeUtf8(std::string_view bytes)
         const char32_t c = NextCodePoint(bytes, pos);
         // U+FFFD from a single byte is an invalid byte; a real U+FFFD
         // takes three.
-        if (c == kReplacement && pos - start == 1)
+        if (c == kReplacementCharacter && pos - start == 1)
             AppendUtf8(out, c);
         else
             out.append(bytes.substr(start, pos - start));
@@ -157,7 +152,7 @@ std::string Utf8ToCp1252(std::string_view utf8, char unmapped)
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         const char32_t c = NextCodePoint(utf8, pos);
-        const int b = c == kReplacement ? -1 : Cp1252Byte(c);
+        const int b = c == kReplacementCharacter ? -1 : Cp1252Byte(c);
         out += b >= 0 ? static_cast<char>(b) : unmapped;
     }
     return out;

@@ -11,6 +11,13 @@
 // characters of the same value, as Windows reads them, so that reading and
 // writing again gives back the same bytes.
 
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// Decodes the character at utf8[pos] and moves pos past it. An invalid or
+// truncated sequence, an overlong form, a surrogate or a value above
+// U+10FFFF gives U+FFFD and moves past one byte.
+char32_t NextCodePoint(std::string_view utf8, std::size_t& pos);
+
 // The bytes read as code page 1252, as UTF-8.
 std::string Cp1252ToUtf8(std::string_view bytes);
 

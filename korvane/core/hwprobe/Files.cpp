@@ -1,5 +1,7 @@
 #include "Files.h"
 
+#include "../Cp1252.h"
+
 #include <cstdio>
 #include <memory>
 
@@ -55,65 +57,19 @@ std::string ReadFirstLine(const std::string& path)
     return CleanText(Trim(line));
 }
 
-namespace {
-
-// Length of the UTF-8 sequence at s[i], or 0 when it is not a valid one
-// (overlong forms, surrogates and values above U+10FFFF included).
-std::size_t Utf8SequenceLength(std::string_view s, std::size_t i)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = byte(i);
-    std::size_t n;
-    unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (c < 0x80)
-        return 1;
-    else if (c >= 0xC2 && c <= 0xDF)
-        n = 2;
-    else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        if (c == 0xE0)
-            lo = 0xA0;
-        if (c == 0xED)
-            hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        if (c == 0xF0)
-            lo = 0x90;
-        if (c == 0xF4)
-            hi = 0x8F;
-    } else
-        return 0;
-    if (i + n > s.size())
-        return 0;
-    if (byte(i + 1) < lo || byte(i + 1) > hi)
-        return 0;
-    for (std::size_t k = 2; k < n; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
-            return 0;
-    return n;
-}
-
-}  // namespace
-
 std::string CleanText(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x20 || c == 0x7F) {
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t start = pos;
+        const char32_t c = NextCodePoint(bytes, pos);
+        // A control character, or a byte that is not part of valid UTF-8
+        // (U+FFFD from a single byte), becomes '?'.
+        if (c < 0x20 || c == 0x7F || (c == kReplacementCharacter && pos - start == 1))
             out += '?';
-            ++i;
-            continue;
-        }
-        const std::size_t n = Utf8SequenceLength(bytes, i);
-        if (n == 0) {
-            out += '?';
-            ++i;
-        } else {
-            out.append(bytes, i, n);
-            i += n;
-        }
+        else
+            out.append(bytes.substr(start, pos - start));
     }
     return out;
 }

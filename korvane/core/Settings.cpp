@@ -4,8 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -88,17 +88,23 @@ void Settings::Set(std::string_view key, std::string value)
 
 int Settings::MailPort() const
 {
-    const std::string& text = Get(kMailPort);
-    char* end = nullptr;
-    errno = 0;
-    const long port = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || errno != 0 || !Trim(end).empty() || port < 1 || port > 65535)
-        return 25;
-    return static_cast<int>(port);
+    const std::string_view text = Trim(Get(kMailPort));
+    // Digits only: no sign, no other base; more than five is out of range.
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string_view::npos)
+        return 0;
+    int port = 0;
+    for (const char c : text)
+        port = port * 10 + (c - '0');
+    return port <= 65535 ? port : 0;
 }
 
 void Settings::ApplyText(std::string_view text)
 {
+    // Some editors begin a UTF-8 file with a byte-order mark.
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    if (text.substr(0, bom.size()) == bom)
+        text.remove_prefix(bom.size());
     int lineNo = 0;
     while (!text.empty()) {
         const size_t eol = text.find('\n');
@@ -120,7 +126,18 @@ void Settings::ApplyText(std::string_view text)
                                  std::string(key) + "\"");
             continue;
         }
-        it->second = std::string(Trim(line.substr(eq + 1)));
+        const std::string_view value = Trim(line.substr(eq + 1));
+        // A NUL or another control character would end up in an address, a
+        // command to the server or the About page's link.
+        const auto control = [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == '\x7F';
+        };
+        if (std::any_of(value.begin(), value.end(), control)) {
+            m_problems.push_back("line " + std::to_string(lineNo) + ": the value of \"" +
+                                 std::string(key) + "\" holds a control character");
+            continue;
+        }
+        it->second = std::string(value);
         m_set.insert(it->first);
     }
 }
@@ -147,8 +164,7 @@ Settings Settings::FromText(std::string_view fileText, const EnvLookup& env)
 Settings Settings::FromFile(const std::string& path, const EnvLookup& env)
 {
     Settings s;
-    // A settings file is a few lines; one of a megabyte is no settings file.
-    const RegularFileRead file = ReadRegularFile(path, 1 << 20);
+    const RegularFileRead file = ReadRegularFile(path, kMaxFileBytes);
     switch (file.status) {
     case RegularFileRead::Status::Missing: break;
     case RegularFileRead::Status::OpenFailed:
@@ -158,6 +174,9 @@ Settings Settings::FromFile(const std::string& path, const EnvLookup& env)
         s.m_problems.push_back(path + ": not a regular file");
         break;
     case RegularFileRead::Status::TooLarge:
+        s.m_problems.push_back(path + ": too large for a settings file (over " +
+                               std::to_string(kMaxFileBytes) + " bytes)");
+        break;
     case RegularFileRead::Status::ReadFailed:
         s.m_problems.push_back(path + ": could not be read");
         break;
@@ -182,7 +201,8 @@ std::string Settings::DefaultPath(const EnvLookup& env)
     };
     if (std::string p = get("KORVANE_CONFIG"); !p.empty())
         return p;
-    if (std::string xdg = get("XDG_CONFIG_HOME"); !xdg.empty())
+    // A relative XDG_CONFIG_HOME is ignored, as the convention says.
+    if (std::string xdg = get("XDG_CONFIG_HOME"); !xdg.empty() && xdg.front() == '/')
         return xdg + "/korvane/korvane.conf";
     if (std::string home = get("HOME"); !home.empty())
         return home + "/.config/korvane/korvane.conf";

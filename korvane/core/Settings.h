@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <set>
@@ -14,9 +15,12 @@
 // mail.server is KORVANE_MAIL_SERVER).
 //
 // The settings file is $KORVANE_CONFIG when that is set, else
-// $XDG_CONFIG_HOME/korvane/korvane.conf, else ~/.config/korvane/korvane.conf.
-// It may be missing. Lines starting with "#" and blank lines are skipped;
-// spaces around the key and the value are dropped.
+// $XDG_CONFIG_HOME/korvane/korvane.conf (an absolute XDG_CONFIG_HOME only, as
+// the XDG base-directory convention says), else ~/.config/korvane/korvane.conf.
+// It may be missing. A leading UTF-8 byte-order mark, lines starting with "#"
+// and blank lines are skipped; spaces around the key and the value are
+// dropped. A value holding a control character (a NUL byte included) is
+// refused, and the key keeps its value.
 //
 // Values are never written to a log or a message: mail.password is a secret.
 class Settings {
@@ -32,17 +36,21 @@ public:
     static constexpr const char* kContactMail = "about.mail";   // contact mailbox
     static constexpr const char* kWebSite = "about.web";        // web address
 
+    // A settings file is a few lines; one of a megabyte is no settings file.
+    static constexpr std::size_t kMaxFileBytes = 1 << 20;
+
     using EnvLookup = std::function<const char*(const char* name)>;
 
     // Built-in values only.
     Settings();
 
     // The built-in values, then the file's text, then the environment.
-    // Lines that are not "key = value" or name no known key are skipped and
-    // described in Problems() (by line number and key, never by value).
+    // Lines that are not "key = value", name no known key or hold a control
+    // character in the value are skipped and described in Problems() (by
+    // line number and key, never by value).
     static Settings FromText(std::string_view fileText, const EnvLookup& env = {});
     // The same from a file; a missing file counts as empty, an unreadable
-    // one is named in Problems().
+    // one or one over kMaxFileBytes is named in Problems().
     static Settings FromFile(const std::string& path, const EnvLookup& env = {});
     // The settings file's path for this environment.
     static std::string DefaultPath(const EnvLookup& env);
@@ -59,7 +67,8 @@ public:
     // Whether the file, the environment or Set gave the key a value; false
     // while it holds its built-in one.
     bool IsSet(std::string_view key) const { return m_set.count(key) != 0; }
-    // The port as a number; a value that is not one from 1 to 65535 gives 25.
+    // The port as a number; 0 when the value is not a whole number from 1
+    // to 65535 (spaces around it allowed).
     int MailPort() const;
 
     const std::vector<std::string>& Problems() const { return m_problems; }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -147,6 +148,11 @@ void AskAndSendResults(QWidget* owner)
     MailOpenFlag() = false;
 }
 
+struct CSendDlg::Job {
+    CSendResults mail;
+    std::vector<std::string> reports;  // written by the thread until it ends
+};
+
 const DlgTemplate& CSendDlg::Template()
 {
     return MakeTemplate();
@@ -230,19 +236,22 @@ void CSendDlg::OnSend()
 
     // Everything the send needs is made here, on the GUI thread; the thread
     // only talks to the server.
-    m_pMail = std::make_unique<CSendResults>();
-    m_pMail->m_retryPause = m_retryPause;
-    m_pMail->m_deadline = m_sendDeadline;
-    m_pMail->BuildBody(BuildResultsReport(user, m_options), m_results);
-    m_reports.clear();
+    m_pJob = std::make_shared<Job>();
+    m_pJob->mail.m_retryPause = m_retryPause;
+    m_pJob->mail.m_deadline = m_sendDeadline;
+    m_pJob->mail.BuildBody(BuildResultsReport(user, m_options), m_results);
 
     for (QWidget* child : findChildren<QWidget*>())
         if (child->objectName() != QString::number(IDCANCEL))
             child->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    CSendResults* mail = m_pMail.get();
-    m_pWorker = QThread::create([this, mail] {
-        mail->SendMail([this](const std::string& text) { m_reports.push_back(text); });
+    Sender send = m_sender;
+    if (!send)
+        send = [](CSendResults& mail, const CSendResults::ErrorReport& report) {
+            mail.SendMail(report);
+        };
+    m_pWorker = QThread::create([job = m_pJob, send = std::move(send)] {
+        send(job->mail, [&job](const std::string& text) { job->reports.push_back(text); });
     });
     connect(m_pWorker, &QThread::finished, this, &CSendDlg::OnSendDone, Qt::QueuedConnection);
     m_pWorker->start();
@@ -252,12 +261,22 @@ void CSendDlg::EndSend(bool cancel)
 {
     if (!m_pWorker)
         return;
-    if (cancel)
-        m_pMail->Cancel();
-    m_pWorker->wait();
-    delete m_pWorker;
+    QThread* worker = m_pWorker;
     m_pWorker = nullptr;
-    m_pMail.reset();
+    disconnect(worker, nullptr, this, nullptr);
+    if (cancel)
+        m_pJob->mail.Cancel();
+    // Without Cancel the thread has finished already. A cancelled send ends
+    // at once; should the thread still be in a call that takes longer, the
+    // user does not wait for it: it ends on its own, with its share of the
+    // job, and its QThread goes when it has.
+    if (cancel ? worker->wait(QDeadlineTimer(kWindDown.count())) : worker->wait()) {
+        delete worker;
+    } else {
+        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        if (worker->isFinished())  // finished before the connection was made
+            worker->deleteLater();
+    }
     QApplication::restoreOverrideCursor();
     for (QWidget* child : findChildren<QWidget*>())
         child->setEnabled(true);
@@ -268,7 +287,8 @@ void CSendDlg::OnSendDone()
     if (!m_pWorker)
         return;  // cancelled meanwhile
     EndSend(false);
-    for (const std::string& text : m_reports)
+    const std::shared_ptr<Job> job = std::move(m_pJob);
+    for (const std::string& text : job->reports)
         AfxMessageBox(QString::fromStdString(text), MB_ICONERROR, this);
     accept();  // closes whether the mail went out or not
 }
@@ -278,5 +298,6 @@ void CSendDlg::reject()
     // Nothing of a cut-off message reaches the mailbox, and the user asked
     // for no report.
     EndSend(true);
+    m_pJob.reset();
     QDialog::reject();
 }

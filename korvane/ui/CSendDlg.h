@@ -6,6 +6,7 @@
 // types there replaces the detected values for the rest of the program's run.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,15 @@ public:
     std::chrono::milliseconds m_sendDeadline;
     bool IsSending() const { return m_pWorker != nullptr; }
 
+    // What the sending thread runs; CSendResults::SendMail unless a test
+    // puts another in place.
+    using Sender = std::function<void(CSendResults& mail,
+                                      const std::function<void(const std::string&)>& report)>;
+    Sender m_sender;
+    // How long Cancel waits for the sending thread before it leaves it to
+    // end on its own.
+    static constexpr std::chrono::milliseconds kWindDown{500};
+
 public slots:
     // Cancel and closing the dialog: a send under way ends at once, and
     // nothing is reported.
@@ -84,12 +94,17 @@ private:
     void OnSend();
     // Back on the GUI thread when the send is over: its messages, then close.
     void OnSendDone();
-    // Waits for the sending thread (cancelled first when `cancel`).
+    // Ends the dialog's part in the send. With `cancel` the send is
+    // cancelled and waited for no longer than kWindDown; a thread still
+    // winding down then finishes on its own and reports nothing.
     void EndSend(bool cancel);
+
+    // What the sending thread uses; the thread holds a share of it, so that
+    // nothing it touches goes away under it when the dialog does.
+    struct Job;
 
     COptions& m_options;
     const CResults& m_results;
-    std::unique_ptr<CSendResults> m_pMail;
+    std::shared_ptr<Job> m_pJob;
     QThread* m_pWorker = nullptr;
-    std::vector<std::string> m_reports;  // written by the worker until it ends
 };

@@ -53,14 +53,16 @@ TEST(Settings, BadLinesAreNamedWithoutTheirValues)
     EXPECT_EQ(s.MailPort(), 2525);
 }
 
-TEST(Settings, PortOutsideTheRangeOrNotANumberIsTwentyFive)
+TEST(Settings, PortOutsideTheRangeOrNotAWholeNumberIsNone)
 {
+    // 0: no port; "&Send" then names the setting instead of using port 25.
     const struct {
         const char* text;
         int port;
-    } cases[] = {{"587", 587}, {" 2525 ", 2525}, {"65535", 65535},
-                 {"0", 25},    {"65536", 25},    {"-1", 25},
-                 {"25x", 25},  {"", 25},         {"99999999999999999999", 25}};
+    } cases[] = {
+        {"587", 587}, {" 2525 ", 2525}, {"65535", 65535}, {"1", 1},    {"0", 0},
+        {"65536", 0}, {"99999", 0},     {"-1", 0},        {"+25", 0},  {"25x", 0},
+        {"abc", 0},   {"", 0},          {"2 5", 0},       {"0x19", 0}, {"99999999999999999999", 0}};
     for (const auto& c : cases) {
         Settings s;
         s.Set(Settings::kMailPort, c.text);
@@ -75,6 +77,9 @@ TEST(Settings, DefaultPathFollowsTheEnvironment)
     EXPECT_EQ(Settings::DefaultPath(Env({{"XDG_CONFIG_HOME", "/cfg"}, {"HOME", "/home/u"}})),
               "/cfg/korvane/korvane.conf");
     EXPECT_EQ(Settings::DefaultPath(Env({{"HOME", "/home/u"}})),
+              "/home/u/.config/korvane/korvane.conf");
+    // A relative XDG_CONFIG_HOME is ignored, not taken from the working directory.
+    EXPECT_EQ(Settings::DefaultPath(Env({{"XDG_CONFIG_HOME", "cfg"}, {"HOME", "/home/u"}})),
               "/home/u/.config/korvane/korvane.conf");
     EXPECT_EQ(Settings::DefaultPath(Env({})), "");
 }
@@ -122,6 +127,46 @@ TEST_F(SettingsFile, PasswordInAFileOthersMayReadIsReported)
     s = Settings::FromFile(path);
     ASSERT_EQ(s.Problems().size(), 1u);
     EXPECT_EQ(s.Problems()[0], path + ": line 2: expected key = value");
+}
+
+TEST_F(SettingsFile, EdgesOfTheFile)
+{
+    using namespace std::string_literals;
+    const std::string builtInWeb = Settings().Get(Settings::kWebSite);
+    const struct {
+        const char* what;
+        std::string bytes;
+        mode_t mode;
+        const char* key;
+        std::string value;    // the key's value afterwards
+        std::string problem;  // after the path and ": "; "" for none
+    } cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBFmail.server = smtp.site.example\n", 0600,
+         Settings::kMailServer, "smtp.site.example", ""},
+        {"NUL in a value", "about.web = https://site.example/\0x\n"s, 0600, Settings::kWebSite,
+         builtInWeb, "line 1: the value of \"about.web\" holds a control character"},
+        {"control character in a value", "\nabout.web = https://site.example/\x1B[2J\n", 0600,
+         Settings::kWebSite, builtInWeb,
+         "line 2: the value of \"about.web\" holds a control character"},
+        {"too large", std::string(Settings::kMaxFileBytes + 1, '#'), 0600, Settings::kMailServer,
+         "localhost", "too large for a settings file (over 1048576 bytes)"},
+        {"password readable by the group", "mail.password = secret-value\n", 0640,
+         Settings::kMailPassword, "secret-value",
+         "holds mail.password but other users may read it (chmod 600)"},
+        {"indented comment and a line of spaces", "  # mail.server = old\n \t \nmail.to = a@b\n",
+         0600, Settings::kMailTo, "a@b", ""},
+    };
+    for (const auto& c : cases) {
+        Write(c.bytes, c.mode);
+        const Settings s = Settings::FromFile(path);
+        EXPECT_EQ(s.Get(c.key), c.value) << c.what;
+        if (c.problem.empty()) {
+            EXPECT_TRUE(s.Problems().empty()) << c.what << ": " << s.Problems()[0];
+        } else {
+            ASSERT_EQ(s.Problems().size(), 1u) << c.what;
+            EXPECT_EQ(s.Problems()[0], path + ": " + c.problem) << c.what;
+        }
+    }
 }
 
 TEST_F(SettingsFile, UnreadableFileIsReported)

@@ -2,7 +2,8 @@
 // scripted one that misbehaves, started by each test): delivery, login over
 // STARTTLS only, a refused connection with its retries, failures that end the
 // attempts at once, a silent server, a cancelled send, a refused recipient, a
-// connection lost in the message, and settings that name no destination.
+// server that goes mute at QUIT, a connection lost in the message, and
+// settings that name no destination or a port that is none.
 #include "LocalSmtpServer.h"
 
 #include "core/Results.h"
@@ -249,6 +250,51 @@ TEST(SmtpSend, CancelEndsASendAtOnceAndReportsNothing)
     EXPECT_EQ(server.Read("log"), "connect\n");
 }
 
+TEST(SmtpSend, ServerMuteAtQuitKeepsTheCloseWithinItsBounds)
+{
+    // The server takes the message and then never answers QUIT; libcurl alone
+    // would wait its whole response timeout (30 s) for the reply.
+    using std::chrono::milliseconds;
+    const struct {
+        const char* what;
+        milliseconds deadline;
+        bool cancelAtQuit;
+        milliseconds within;  // from the start of the send, or from Cancel
+    } cases[] = {
+        {"QUIT gets a few seconds", CSendResults::kSendDeadline, false, milliseconds(3500)},
+        // The deadline is shorter than QUIT's own limit: it ends the wait.
+        {"QUIT gets what is left of the deadline", milliseconds(1000), false, milliseconds(1800)},
+        {"Cancel during QUIT", CSendResults::kSendDeadline, true, milliseconds(1000)},
+    };
+    for (const auto& c : cases) {
+        LocalSmtpServer server = LocalSmtpServer::Scripted("mute-at-quit");
+        ASSERT_GT(server.Port(), 0) << c.what;
+        CSendResults mail(MailSettings(server.Port(), "results@site.example"));
+        mail.m_deadline = c.deadline;
+        mail.BuildBody("text", CResults());
+        std::vector<std::string> reports;
+        const auto start = Clock::now();
+        std::thread sender(
+            [&] { mail.SendMail([&](const std::string& m) { reports.push_back(m); }); });
+        auto from = start;
+        if (c.cancelAtQuit) {
+            const auto until = Clock::now() + std::chrono::seconds(20);
+            while (server.Read("log").find("\nQUIT\n") == std::string::npos && Clock::now() < until)
+                std::this_thread::sleep_for(milliseconds(10));
+            from = Clock::now();
+            mail.Cancel();
+        }
+        sender.join();
+        EXPECT_LT(Clock::now() - from, c.within) << c.what;
+        const std::string log = server.Read("log");
+        if (c.deadline == CSendResults::kSendDeadline) {
+            // The message was accepted: that is success, whatever QUIT got.
+            EXPECT_TRUE(reports.empty()) << c.what << ": " << reports[0];
+            EXPECT_NE(log.find("\nmessage received\nQUIT\n"), std::string::npos) << log;
+        }
+    }
+}
+
 TEST(SmtpSend, ConnectionLostInTheMessageQuotesTheConnectionsError)
 {
     LocalSmtpServer server = LocalSmtpServer::Scripted("drop-in-data");
@@ -264,34 +310,43 @@ TEST(SmtpSend, ConnectionLostInTheMessageQuotesTheConnectionsError)
     EXPECT_EQ(why.find("354"), std::string::npos) << why;
 }
 
-TEST(SmtpSend, WithoutServerOrRecipientNothingIsTried)
+TEST(SmtpSend, WithoutServerOrRecipientOrWithABadPortNothingIsTried)
 {
     // Anything tried would reach the silent server: localhost, its port.
     LocalSmtpServer server = LocalSmtpServer::Scripted("silent");
     ASSERT_GT(server.Port(), 0);
+    const std::string port = std::to_string(server.Port());
+    const auto nowhere = [](const std::string& keys) {
+        return "The results mail has nowhere to go yet: set " + keys +
+               " (see Settings in README.md).";
+    };
+    const std::string badPort = "The results mail was not sent: mail.port is not a port number "
+                                "from 1 to 65535 (see Settings in README.md).";
     const struct {
         const char* server;  // nullptr: the built-in placeholder
         const char* to;
-        const char* missing;
+        std::string port;
+        std::string report;
     } cases[] = {
-        {nullptr, "results@site.example", "mail.server"},
-        {"127.0.0.1", nullptr, "mail.to"},
-        {nullptr, nullptr, "mail.server and mail.to"},
-        {"", "results@site.example", "mail.server"},
-        {"127.0.0.1", " ; ,", "mail.to"},
+        {nullptr, "results@site.example", port, nowhere("mail.server")},
+        {"127.0.0.1", nullptr, port, nowhere("mail.to")},
+        {nullptr, nullptr, port, nowhere("mail.server and mail.to")},
+        {"", "results@site.example", port, nowhere("mail.server")},
+        {"127.0.0.1", " ; ,", port, nowhere("mail.to")},
+        // A port that is none is not quietly 25: nothing is tried.
+        {"127.0.0.1", "results@site.example", "99999", badPort},
+        {"127.0.0.1", "results@site.example", "abc", badPort},
     };
     for (const auto& c : cases) {
         Settings s;
-        s.Set(Settings::kMailPort, std::to_string(server.Port()));
+        s.Set(Settings::kMailPort, c.port);
         if (c.server)
             s.Set(Settings::kMailServer, c.server);
         if (c.to)
             s.Set(Settings::kMailTo, c.to);
         const Sent sent = Send(s);
-        EXPECT_EQ(sent.attempts, 0) << c.missing;
-        EXPECT_EQ(sent.reports, std::vector<std::string>{
-                                    "The results mail has nowhere to go yet: set " +
-                                    std::string(c.missing) + " (see Settings in README.md)."});
+        EXPECT_EQ(sent.attempts, 0) << c.report;
+        EXPECT_EQ(sent.reports, std::vector<std::string>{c.report});
     }
     EXPECT_EQ(server.Read("log"), "");
 }

@@ -1,6 +1,7 @@
 // The results mail's question and dialog: the fields and what they are bound
-// to, sending through a local aiosmtpd, a refused connection, Cancel, and a
-// silent server while the main window goes on working. Also the Add-system
+// to, sending through a local aiosmtpd, a refused connection, Cancel (also
+// while the sending thread is stuck), and a silent server while the main
+// window goes on working. Also the Add-system
 // dialog's pre-filled fields, which share the mail dialog's long texts.
 #include <gtest/gtest.h>
 
@@ -13,7 +14,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "LocalSmtpServer.h"
 #include "core/GraphData.h"
@@ -181,6 +187,60 @@ TEST(SendDialog, CancelSendsNothingAndKeepsTheRecord)
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_EQ(options.m_strOS, "Debian GNU/Linux 12");
     EXPECT_EQ(server.MessageCount(), 0);
+}
+
+TEST(SendDialog, CancelReturnsAtOnceWhileTheSendingThreadIsStuck)
+{
+    // A sending thread that Cancel does not stop (as one in a call that
+    // takes long): the dialog goes at once and leaves the thread to end.
+    MailTo settings(LocalSmtpServer::UnusedPort());
+    MessageBoxes boxes;
+    COptions options = SampleOptions();
+    CResults results;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool release = false;
+    std::atomic<bool> entered{false};
+    std::atomic<bool> ended{false};
+    {
+        CSendDlg dlg(nullptr, options, results);
+        dlg.m_sender = [&](CSendResults&, const std::function<void(const std::string&)>& report) {
+            entered = true;
+            {
+                std::unique_lock lock(mutex);
+                // Not forever: a dialog that waits for the thread fails below
+                // rather than hanging.
+                wake.wait_for(lock, std::chrono::seconds(5), [&] { return release; });
+            }
+            report("a report after Cancel");  // shown nowhere
+            ended = true;
+        };
+        dlg.show();
+        GetDlgItem<QPushButton>(&dlg, CSendDlg::IDC_SEND)->click();
+        QElapsedTimer t;
+        t.start();
+        while (!entered && t.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(entered);
+        t.restart();
+        GetDlgItem<QPushButton>(&dlg, IDCANCEL)->click();
+        EXPECT_LT(t.elapsed(), 1500);
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_FALSE(dlg.IsSending());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }  // the dialog goes while the thread still runs
+    {
+        const std::lock_guard lock(mutex);
+        release = true;
+    }
+    wake.notify_all();
+    QElapsedTimer t;
+    t.start();
+    while (!ended && t.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(ended);
+    QApplication::processEvents(QEventLoop::AllEvents, 100);  // the thread's object goes
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST(ResultsQuestion, YesOpensTheDialogNoDoesNot)

@@ -1,6 +1,7 @@
 #include "mail/SMTP.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,17 +82,48 @@ size_t ReadUpload(char* buffer, size_t size, size_t count, void* userdata)
     return n;
 }
 
-int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* userdata)
-{
-    auto* log = static_cast<CSMTPConnection::ResponseLog*>(userdata);
-    if (type == CURLINFO_HEADER_IN)  // SMTP replies arrive as header data
-        log->Add(data, size);
-    else if (type == CURLINFO_HEADER_OUT && size >= 4 && std::memcmp(data, "QUIT", 4) == 0)
-        log->quitting = true;  // only the command's name is looked at
-    return 0;
-}
-
 }  // namespace
+
+struct CSMTPConnection::Hooks {
+    // The connection's sockets are opened and closed here, so that Disconnect
+    // and a QUIT of libcurl's own can shut them while libcurl still holds them.
+    static curl_socket_t Open(void* self, curlsocktype, curl_sockaddr* address)
+    {
+        const int fd =
+            ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (fd < 0)
+            return CURL_SOCKET_BAD;
+        static_cast<CSMTPConnection*>(self)->m_sockets.push_back(fd);
+        return fd;
+    }
+
+    static int Close(void* self, curl_socket_t fd)
+    {
+        std::vector<int>& open = static_cast<CSMTPConnection*>(self)->m_sockets;
+        open.erase(std::remove(open.begin(), open.end(), fd), open.end());
+        return ::close(fd);
+    }
+
+    static int Debug(CURL*, curl_infotype type, char* data, size_t size, void* self)
+    {
+        auto* c = static_cast<CSMTPConnection*>(self);
+        if (type == CURLINFO_HEADER_IN) {  // SMTP replies arrive as header data
+            c->m_log.Add(data, size);
+        } else if (type == CURLINFO_HEADER_OUT && size >= 4 && std::memcmp(data, "QUIT", 4) == 0) {
+            // Only the command's name is looked at; it has gone out.
+            c->m_log.quitting = true;
+            // libcurl sends QUIT itself when it closes a connection after a
+            // failure, and then waits for the reply as long as for any other
+            // (30 s), past the deadline and Cancel: the connection is dropped
+            // instead. Quit's own QUIT waits within its limits.
+            if (c->m_bOwnQuit)
+                c->m_bOwnQuit = false;
+            else
+                c->DropConnection();
+        }
+        return 0;
+    }
+};
 
 int CSMTPMessage::AddMultipleRecipients(std::string_view list)
 {
@@ -308,8 +340,12 @@ bool CSMTPConnection::Connect(const std::string& host, int port, LoginMethod met
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
         curl_easy_setopt(curl, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
     }
-    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, OnDebug);
-    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &m_log);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, Hooks::Open);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, Hooks::Close);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, this);
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, Hooks::Debug);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, this);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     // Greeting, EHLO, STARTTLS and login, then a NOOP and no transfer; the
     // connection stays open for SendMessage.
@@ -364,6 +400,7 @@ int CSMTPConnection::RunTransfer()
     // Taking an unfinished transfer away closes its connection without
     // another word to the server, so a message cut off stays incomplete.
     curl_multi_remove_handle(multi, curl);
+    m_bLive = !cancelled && rc == CURLE_OK;
     return cancelled ? CURLE_ABORTED_BY_CALLBACK : rc;
 }
 
@@ -420,12 +457,45 @@ bool CSMTPConnection::Perform()
     return false;
 }
 
+void CSMTPConnection::DropConnection()
+{
+    for (const int fd : m_sockets)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+void CSMTPConnection::Quit()
+{
+    using namespace std::chrono;
+    if (!m_bLive || m_sockets.empty() || (m_pCancel && m_pCancel->IsCancelled()))
+        return;
+    milliseconds limit = kQuitTimeout;
+    if (m_deadline != steady_clock::time_point::max())
+        limit = std::min(limit, duration_cast<milliseconds>(m_deadline - steady_clock::now()));
+    if (limit <= milliseconds(0))
+        return;
+    CURL* curl = Curl(m_curl);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "QUIT");
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limit.count()));
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                     static_cast<long>((limit.count() + 999) / 1000));
+    m_bOwnQuit = true;
+    RunTransfer();  // the reply changes nothing: the message is in or not
+    m_bOwnQuit = false;
+}
+
 void CSMTPConnection::Disconnect()
 {
-    // The connection lives in the multi handle's cache: cleaning it up sends
-    // QUIT on a live connection.
-    if (m_multi)
+    // The connection lives in the multi handle's cache, where cleaning it up
+    // would send QUIT and wait for the reply outside every limit: QUIT goes
+    // first as an exchange of its own, and then the connection is shut, so
+    // that libcurl's own QUIT finds nothing to say it on.
+    if (m_multi) {
+        Quit();
+        DropConnection();
         curl_multi_cleanup(Multi(m_multi));
+    }
     if (m_curl)
         curl_easy_cleanup(Curl(m_curl));
     if (m_url)
@@ -433,6 +503,7 @@ void CSMTPConnection::Disconnect()
     m_multi = nullptr;
     m_curl = nullptr;
     m_url = nullptr;
+    m_bLive = false;
 }
 
 bool CSMTPConnection::SendMessage(const CSMTPMessage& message)

@@ -117,8 +117,11 @@ public:
     // GetLastCommandResponse() and GetLastFailure() say why.
     bool Connect(const std::string& host, int port, LoginMethod method = AUTH_LOGIN,
                  const std::string& user = {}, const std::string& password = {});
-    // Sends QUIT when connected and closes; harmless when closed.
+    // Sends QUIT when connected and closes; harmless when closed. QUIT gets
+    // at most kQuitTimeout and what is left before the deadline; after
+    // Cancel it is not sent, and the connection is dropped.
     void Disconnect();
+    static constexpr std::chrono::milliseconds kQuitTimeout{2000};
     bool IsConnected() const { return m_curl != nullptr; }
 
     // MAIL FROM, RCPT TO for each recipient, DATA and the message.
@@ -148,8 +151,7 @@ public:
 
     // The server's replies as they come in; only the last line is kept.
     // Nothing the program sends is recorded, so no password ends up here.
-    // The reply to QUIT, which libcurl sends itself when it closes after a
-    // failure, is not kept: the reply that explains the failure stays.
+    // The reply to QUIT is not kept: the reply that explains a failure stays.
     struct ResponseLog {
         std::string pending;  // text of a line still incomplete
         std::string last;
@@ -158,8 +160,13 @@ public:
     };
 
 private:
+    struct Hooks;  // libcurl's callbacks
     bool Perform();
     int RunTransfer();  // a CURLcode
+    // QUIT as an exchange of its own, within its limits.
+    void Quit();
+    // Shuts the connection's sockets, so that nothing more is sent or waited for.
+    void DropConnection();
 
     void* m_curl = nullptr;   // CURL*
     void* m_multi = nullptr;  // CURLM*, which keeps the connection between transfers
@@ -172,4 +179,7 @@ private:
     std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
     SendCancel* m_pCancel = nullptr;
     bool m_bRequireTls = false;
+    std::vector<int> m_sockets;  // opened for this connection and not yet closed
+    bool m_bLive = false;        // the last exchange ended well, with the connection kept
+    bool m_bOwnQuit = false;     // the next QUIT is Quit's own
 };

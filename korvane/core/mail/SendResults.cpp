@@ -146,6 +146,11 @@ bool CSendResults::SendMail(const ErrorReport& report)
              " (see Settings in README.md).");
         return true;
     }
+    if (m_nPort == 0) {
+        tell("The results mail was not sent: mail.port is not a port number from 1 to 65535 "
+             "(see Settings in README.md).");
+        return true;
+    }
     const auto deadline = std::chrono::steady_clock::now() + m_deadline;
 
     CSMTPMessage message;

@@ -47,7 +47,7 @@ public:
     std::string m_strFrom;     // sender address
     std::string m_strSubject;  // "Korvane Results"
     std::string m_strBody;     // made by BuildBody (UTF-8)
-    int m_nPort = 25;
+    int m_nPort = 25;          // 0: mail.port is no port number
 
     // m_strBody = text, two line feeds, the XML system entry of `results`
     // and a closing rule.
@@ -62,8 +62,10 @@ public:
     // at once. With an account set every attempt insists on TLS. The whole
     // send ends by m_deadline after the call. Failures are handed to `report`
     // as the message for the user (never with the password); a cancelled
-    // send reports nothing. Without a server or recipient set, nothing is
-    // tried. The return value is true in every case, as the mail is optional.
+    // send reports nothing. Without a server or recipient set, or with a
+    // mail.port that is no port number, nothing is tried and the message
+    // names the setting. The return value is true in every case, as the mail
+    // is optional.
     bool SendMail(const ErrorReport& report);
     // Ends a SendMail running on another thread at once; callable from any
     // thread, and before SendMail too (then it sends nothing).

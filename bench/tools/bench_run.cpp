@@ -13,8 +13,9 @@
 // line says which: "cpu N", or "cpu unpinned".
 //
 // Threads that a test starts itself (the OpenMP team of the PPMd model reset)
-// inherit the main thread's mask, so they share its one processor; the team's
-// idle workers then spin there between the model's restarts, beside the coder.
+// inherit the main thread's mask, so they share its one processor. The team is
+// released at the end of each reset, so no idle worker waits there beside the coder
+// between two restarts; each restart starts a fresh team.
 #include <bench/bench.h>
 
 #include <pthread.h>

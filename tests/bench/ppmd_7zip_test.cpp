@@ -290,17 +290,24 @@ TEST_F(PpmdSevenZip, SevenZipDecodesWhatTheEngineCoded)
     const struct {
         const char* name;
         Bytes input;
+        uint64_t restarts;  // at least this many restarts of the model on the way
     } cases[] = {
-        {"text", ppmdtest::text(300 << 10)},
-        {"pcm", ppmdtest::pcm(75 << 10)},  // 300 KiB
-        {"every byte value", ppmdtest::everyByteValue(64)},
+        {"text", ppmdtest::text(300 << 10), 0},
+        {"pcm", ppmdtest::pcm(75 << 10), 0},  // 300 KiB
+        {"every byte value", ppmdtest::everyByteValue(64), 0},
+        // 1.8 MB of sound fills the model's memory twice over: the model restarts
+        // (the checked build counts each restart), and 7-Zip's model, which restarts
+        // at the same byte only when ours does, must still decode it.
+        {"pcm through restarts", ppmdtest::pcm(450 << 10), 2},
     };
     for (const auto& k : cases) {
         std::vector<PpmdCodedStep> steps;
+        ppmdResetCheckCounters();
         ppmdRecordedSteps = &steps;
         const Bytes body = ppmdtest::encodeBody(k.input, kOrder);
         ppmdRecordedSteps = nullptr;
         ASSERT_FALSE(steps.empty()) << k.name << ": the checked coder recorded nothing";
+        EXPECT_GE(ppmdRestarts, k.restarts) << k.name;
 
         EXPECT_EQ(bodyFollowsSteps(body, steps), "") << k.name;
 

@@ -1,11 +1,15 @@
-// The built engine's own code, read back with objdump: each SIMD and memory-copy
-// export holds, in its body, the loop it is named after, instruction by
-// instruction, whatever the compiler did around it.
+// The built engine's own code, read back with objdump: each instruction, SIMD and
+// memory-copy export holds, in its body, the loop it is named after, instruction by
+// instruction, whatever the compiler did around it, and where the loop's count is
+// set up before it, that count.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,8 +22,59 @@ struct Instruction {
 
 using Disassembly = std::map<std::string, std::vector<Instruction>>;
 
+// The bytes of the library's read-only data, by address.
+std::map<unsigned long, uint8_t> readOnlyData(const std::string& library)
+{
+    std::map<unsigned long, uint8_t> bytes;
+    std::string cmd = "objdump -s -j .rodata '" + library + "'";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return bytes;
+    static const std::regex line(R"(^ ([0-9a-f]+) ((?:[0-9a-f]{2,8} ){1,4}))");
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, p)) {
+        std::string s(buf);
+        std::smatch m;
+        if (!std::regex_search(s, m, line))
+            continue;
+        unsigned long address = std::stoul(m[1], nullptr, 16);
+        std::istringstream groups(m[2]);
+        for (std::string group; groups >> group;)
+            for (size_t i = 0; i + 1 < group.size(); i += 2)
+                bytes[address++] =
+                    static_cast<uint8_t>(std::stoul(group.substr(i, 2), nullptr, 16));
+    }
+    pclose(p);
+    return bytes;
+}
+
+// A double loaded from read-only data ("movsd 0x...(%rip),%xmm2 # 16290 <...>") gets
+// its value appended (" = 150000000"), so that a loop's limit can be read off.
+std::string withConstant(const std::string& text, const std::map<unsigned long, uint8_t>& data)
+{
+    static const std::regex load(R"(^movsd \S+\(%rip\),\S+ # ([0-9a-f]+) )");
+    std::smatch m;
+    if (!std::regex_search(text, m, load))
+        return text;
+    const unsigned long address = std::stoul(m[1], nullptr, 16);
+    uint8_t raw[8];
+    for (unsigned long i = 0; i < 8; ++i) {
+        auto it = data.find(address + i);
+        if (it == data.end())
+            return text;
+        raw[i] = it->second;
+    }
+    double value;
+    std::memcpy(&value, raw, sizeof value);
+    std::ostringstream out;
+    out.precision(17);
+    out << text << " = " << value;
+    return out.str();
+}
+
 Disassembly disassemble(const std::string& library)
 {
+    const std::map<unsigned long, uint8_t> data = readOnlyData(library);
     Disassembly functions;
     std::string cmd = "objdump -d --no-show-raw-insn '" + library + "'";
     FILE* p = popen(cmd.c_str(), "r");
@@ -39,7 +94,7 @@ Disassembly disassemble(const std::string& library)
         } else if (current && std::regex_match(s, m, line)) {
             static const std::regex spaces(R"(\s+)");
             std::string text = std::regex_replace(std::string(m[2]), spaces, " ");
-            current->push_back({std::stoul(m[1], nullptr, 16), text});
+            current->push_back({std::stoul(m[1], nullptr, 16), withConstant(text, data)});
         }
     }
     pclose(p);
@@ -54,7 +109,12 @@ const std::string R32 = R"(%(e\w\w|r\d+d))";
 
 struct Expectation {
     const char* mangled;
-    std::vector<std::string> loop;  // regexes of consecutive instructions
+    // Regexes of consecutive instructions. One that begins with "?" may be absent:
+    // the undefined-behaviour sanitizer's test of a divisor before the division.
+    std::vector<std::string> loop;
+    // Regexes of instructions that set the loop's count up, each matching its own
+    // instruction anywhere before the loop.
+    std::vector<std::string> setup = {};
 };
 
 std::vector<Expectation> expectations()
@@ -84,7 +144,43 @@ std::vector<Expectation> expectations()
             v.push_back(s);
         return v;
     };
+    // The integer loops: counter, bound and accumulator live in the frame, and every
+    // step loads them, stores the accumulator and the counter and loads both for the
+    // comparison. Before the loop the bound is stored as 300,000,000 (0x11e1a300),
+    // the accumulator as its start and the counter as 1.
+    const std::string slot = frame + R"(\()" + P + R"(\))";
+    auto integerLoop = [&](std::vector<std::string> op) {
+        std::vector<std::string> v = {ld("mov", frame, R32), ld("mov", frame, R32)};
+        v.insert(v.end(), op.begin(), op.end());
+        for (const std::string& x :
+             {st("mov", R32, frame), ld("mov", frame, R32), "add \\$0x1," + R32,
+              st("mov", R32, frame), ld("mov", frame, R32), ld("mov", frame, R32),
+              "cmp " + R32 + "," + R32, std::string("jb ")})
+            v.push_back(x);
+        return v;
+    };
+    auto integerSetup = [&](const char* accumulator) {
+        return std::vector<std::string>{"movl \\$0x11e1a300," + slot,
+                                        "movl \\$" + std::string(accumulator) + "," + slot,
+                                        "movl \\$0x1," + slot};
+    };
+    // The floating-point loop: one register stepped by 1.0 while below 150,000,000.0,
+    // both doubles loaded before the loop.
+    const std::vector<std::string> floatLoop = {"addsd " + XMM + "," + XMM,
+                                                "comisd " + XMM + "," + XMM, "ja "};
+    const std::vector<std::string> floatSetup = {R"(movsd \S+\(%rip\),%xmm\d+ .* = 1$)",
+                                                 R"(movsd \S+\(%rip\),%xmm\d+ .* = 150000000$)"};
     return {
+        {"_Z6IntAddv", integerLoop({"add " + R32 + "," + R32}), integerSetup("0x0")},
+        {"_Z6IntSubv", integerLoop({"sub " + R32 + "," + R32}), integerSetup("0x0")},
+        {"_Z6IntMulv", integerLoop({"imul " + R32 + "," + R32}), integerSetup("0x0")},
+        {"_Z6IntDivv",
+         integerLoop({"?test " + R32 + "," + R32, "?je ", "xor %edx,%edx", "div " + R32}),
+         integerSetup("0x11e1a300")},
+        {"_Z8FloatAddv", floatLoop, floatSetup},
+        {"_Z8FloatSubv", floatLoop, floatSetup},
+        {"_Z8FloatMulv", floatLoop, floatSetup},
+        {"_Z8FloatDivv", floatLoop, floatSetup},
         {"_Z6MMXAddv", countingLoop("jl ")},
         {"_Z6MMXSubv", countingLoop("jb ")},
         {"_Z6MMXMulv", countingLoop("jb ")},
@@ -141,26 +237,63 @@ std::vector<Expectation> expectations()
 }
 
 // Where the sequence starts in the body, or -1. Every conditional jump in it must
-// go back to the sequence's first instruction: the sequence is the whole loop.
+// go back to the sequence's first instruction: the sequence is the whole loop. An
+// optional instruction is taken when it is there, and its jump may go elsewhere.
 long findLoop(const std::vector<Instruction>& body, const std::vector<std::string>& loop)
 {
-    std::vector<std::regex> res;
-    for (const std::string& s : loop)
-        res.emplace_back("^" + s);
+    struct Step {
+        std::regex re;
+        bool optional;
+    };
+    std::vector<Step> steps;
+    for (const std::string& s : loop) {
+        const bool optional = !s.empty() && s[0] == '?';
+        steps.push_back({std::regex("^" + s.substr(optional ? 1 : 0)), optional});
+    }
     static const std::regex jump(R"(^j\w+ ([0-9a-f]+) )");
-    for (size_t i = 0; i + res.size() <= body.size(); ++i) {
+    for (size_t i = 0; i < body.size(); ++i) {
         bool ok = true;
-        for (size_t k = 0; k < res.size() && ok; ++k) {
-            const Instruction& ins = body[i + k];
+        size_t at = i;
+        for (size_t k = 0; k < steps.size() && ok; ++k) {
+            if (at >= body.size()) {
+                ok = steps[k].optional;
+                continue;
+            }
+            const Instruction& ins = body[at];
             std::smatch m;
-            ok = std::regex_search(ins.text, res[k]) &&
-                 (!std::regex_search(ins.text, m, jump) ||
-                  std::stoul(m[1], nullptr, 16) == body[i].address);
+            const bool matches = std::regex_search(ins.text, steps[k].re);
+            if (steps[k].optional) {
+                at += matches ? 1 : 0;
+                continue;
+            }
+            ok = matches && (!std::regex_search(ins.text, m, jump) ||
+                             std::stoul(m[1], nullptr, 16) == body[i].address);
+            ++at;
         }
         if (ok)
             return static_cast<long>(i);
     }
     return -1;
+}
+
+// The setup instructions that no instruction before the loop matches, each taking
+// its own instruction.
+std::string missingSetup(const std::vector<Instruction>& body, long loopStart,
+                         const std::vector<std::string>& setup)
+{
+    std::vector<bool> used(static_cast<size_t>(loopStart), false);
+    std::string missing;
+    for (const std::string& s : setup) {
+        const std::regex re("^" + s);
+        bool found = false;
+        for (size_t i = 0; i < used.size() && !found; ++i) {
+            if (!used[i] && std::regex_search(body[i].text, re))
+                used[i] = found = true;
+        }
+        if (!found)
+            missing += "  " + s + "\n";
+    }
+    return missing;
 }
 
 std::string listing(const std::vector<Instruction>& body)
@@ -199,8 +332,13 @@ TEST(Disassembly, EachExportHoldsItsLoop)
     for (const Expectation& e : expectations()) {
         const std::vector<Instruction>* body = bodyOf(code, e.mangled);
         ASSERT_NE(body, nullptr) << e.mangled << " not in the library";
-        EXPECT_GE(findLoop(*body, e.loop), 0) << e.mangled << " lacks its loop; its body is:\n"
-                                              << listing(*body);
+        const long start = findLoop(*body, e.loop);
+        EXPECT_GE(start, 0) << e.mangled << " lacks its loop; its body is:\n" << listing(*body);
+        if (start >= 0) {
+            EXPECT_EQ(missingSetup(*body, start, e.setup), "")
+                << e.mangled << " does not set its loop's count up; its body is:\n"
+                << listing(*body);
+        }
     }
 }
 

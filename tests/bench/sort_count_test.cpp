@@ -93,119 +93,6 @@ long mergeAccesses(Values v)
     return mergeAccesses(v, 0, static_cast<int>(v.size()) - 1);
 }
 
-// An array that counts its element accesses, for the two sorts whose counts follow
-// only from running them: heap sort and quicksort, written from their description.
-struct Counted {
-    Values v;
-    long accesses = 0;
-    uint32_t& operator[](int i)
-    {
-        ++accesses;
-        return v.at(static_cast<size_t>(i));
-    }
-    void swap(int i, int j) { std::swap((*this)[i], (*this)[j]); }
-};
-
-void siftDown(Counted& a, int i, int n)
-{
-    const uint32_t tmp = a[i];
-    while (2 * i + 1 < n) {
-        int child = 2 * i + 1;
-        if (child != n - 1 && a[child] < a[child + 1])
-            ++child;
-        if (!(tmp < a[child]))
-            break;
-        a[i] = a[child];
-        i = child;
-    }
-    a[i] = tmp;
-}
-
-long heapAccesses(const Values& v)
-{
-    Counted a{v};
-    const int n = static_cast<int>(v.size());
-    for (int i = n / 2; i >= 0; --i)
-        siftDown(a, i, n);
-    for (int j = n - 1; j >= 1; --j) {
-        a.swap(0, j);
-        siftDown(a, 0, j);
-    }
-    return a.accesses;
-}
-
-void quickRange(Counted& a, int left, int right)
-{
-    if (left + 10 > right) {
-        // At most ten elements: an insertion sort of the range.
-        Values range(a.v.begin() + left, a.v.begin() + right + 1);
-        a.accesses += insertionAccesses(range);
-        std::sort(a.v.begin() + left, a.v.begin() + right + 1);
-        return;
-    }
-    // Median of three: the ends and the middle put in order, the median moved to
-    // right - 1 and read from there as the pivot.
-    const int c = (left + right) / 2;
-    if (a[c] < a[left])
-        a.swap(left, c);
-    if (a[right] < a[left])
-        a.swap(left, right);
-    if (a[right] < a[c])
-        a.swap(c, right);
-    a.swap(c, right - 1);
-    const uint32_t pivot = a[right - 1];
-    int i = left;
-    int j = right - 1;
-    for (;;) {
-        do
-            ++i;
-        while (a[i] < pivot);
-        do
-            --j;
-        while (pivot < a[j]);
-        if (i >= j)
-            break;
-        a.swap(i, j);
-    }
-    a.swap(i, right - 1);
-    quickRange(a, left, i - 1);
-    quickRange(a, i + 1, right);
-}
-
-long quickAccesses(const Values& v)
-{
-    Counted a{v};
-    quickRange(a, 0, static_cast<int>(v.size()) - 1);
-    return a.accesses;
-}
-
-// The pointer quicksort makes the accesses of the integer one, on the pointer
-// vector. Around it: 2n to point p at a's elements (p[i] written, a[i] addressed),
-// 2n for the test of every p[i] against a[i]'s address, and per cycle of length
-// L > 1 of the sorted order: tmp read, L tests of 2, L - 1 moves of 6 (the index
-// from p[j] and a[0]'s address, a[j] written from p[j], p[j] pointed at a[j]) and
-// 3 for the last element: 8L - 2. The values must be distinct, so that the
-// sorted order, and with it the cycles, does not depend on the sort.
-long indirectAccesses(const Values& v)
-{
-    const int n = static_cast<int>(v.size());
-    std::vector<int> from(n);  // from[k]: the index whose element belongs at k
-    std::iota(from.begin(), from.end(), 0);
-    std::sort(from.begin(), from.end(), [&](int x, int y) { return v[x] < v[y]; });
-    long cycles = 0;
-    std::vector<bool> seen(n);
-    for (int i = 0; i < n; ++i) {
-        long length = 0;
-        for (int j = i; !seen[j]; j = from[j]) {
-            seen[j] = true;
-            ++length;
-        }
-        if (length > 1)
-            cycles += 8 * length - 2;
-    }
-    return 4L * n + quickAccesses(v) + cycles;
-}
-
 Values sequence(int n, bool reversed)
 {
     Values v(n);
@@ -214,12 +101,16 @@ Values sequence(int n, bool reversed)
     return v;
 }
 
-// 24 distinct values in a fixed order: more than the quicksort's cutoff, so it
-// partitions; a heap of five levels; merges of uneven runs.
+// 24 distinct values in a fixed order: Shell passes over several chains, merges of
+// uneven runs.
 const Values kMixed = {17, 3, 22, 9,  0, 14, 20, 6,  11, 1, 23, 8,
                        15, 4, 19, 12, 2, 21, 7,  16, 10, 5, 18, 13};
-// Eleven with repeated values: the smallest range that the quicksort partitions.
+// Eleven with repeated values: merges with ties.
 const Values kEleven = {5, 9, 1, 5, 7, 3, 9, 0, 2, 5, 8};
+// Eleven distinct values, 0 to 10: the smallest range that the quicksort partitions,
+// small enough to follow the heap sort, the quicksort and the cycles of the
+// large-object sort by hand (below).
+const Values kElevenDistinct = {6, 2, 9, 4, 0, 7, 10, 1, 8, 3, 5};
 
 using SortFn = void (*)(UIntVector&);
 
@@ -260,22 +151,57 @@ TEST(SortAccesses, EachSortMakesTheAccessesOfItsAlgorithm)
         // Equal keys: the left element goes first, so each merge compares once per
         // element of its left run, the longer one when the count is odd.
         {"merge", bench::mergeSortVector, "seven equal", Values(7, 4), mergeAccesses(Values(7, 4))},
-        {"heap", bench::heapSortVector, "mixed 24", kMixed, heapAccesses(kMixed)},
-        {"heap", bench::heapSortVector, "eleven", kEleven, heapAccesses(kEleven)},
-        {"quick", bench::quickSortVector, "mixed 24", kMixed, quickAccesses(kMixed)},
-        {"quick", bench::quickSortVector, "eleven", kEleven, quickAccesses(kEleven)},
-        // Ten elements are one insertion-sorted range.
-        {"quick", bench::quickSortVector, "reversed 10", sequence(10, true),
-         insertionAccesses(sequence(10, true))},
-        {"large-object", bench::indirectSort, "mixed 24", kMixed, indirectAccesses(kMixed)},
+        // The six on one input, the last three followed by hand below.
+        {"insertion", bench::insertionSortVector, "eleven distinct", kElevenDistinct,
+         insertionAccesses(kElevenDistinct)},
+        {"shell", bench::shellSortVector, "eleven distinct", kElevenDistinct,
+         shellAccesses(kElevenDistinct)},
+        {"merge", bench::mergeSortVector, "eleven distinct", kElevenDistinct,
+         mergeAccesses(kElevenDistinct)},
+        // A sift-down costs 2 (tmp read, and written where it stops), and per level it
+        // goes down: 2 reads to pick the larger child (none when the only child is the
+        // last element), 1 to compare tmp with it, 2 more (read, write) to move it up.
+        // Build, i = 5 down to 0: i = 5 has no child (2); i = 4, 3 and 2 each move one
+        // level with two children (7 each); i = 1 and 0 each move two (12 each):
+        // 2 + 21 + 24 = 47, which leaves 10 8 9 4 5 7 6 1 2 3 0.
+        // Sort, j = 10 down to 1: a swap (2) and the sift of the new root in a heap of
+        // j: for j = 10 to 5 it moves two levels with two children each (2 + 12 = 14
+        // each, 84); j = 4: two children, then only the last (2 + 2 + 5 + 3 = 12);
+        // j = 3: one level with two (2 + 7 = 9); j = 2: to the only child
+        // (2 + 5 = 7); j = 1: no child (2 + 2 = 4): 84 + 12 + 9 + 7 + 4 = 116.
+        // 47 + 116 = 163.
+        {"heap", bench::heapSortVector, "eleven distinct", kElevenDistinct, 163},
+        // Median of three of a[0] = 6, a[5] = 7, a[10] = 5: three comparisons (6), the
+        // second and the third swap (4), the median 6 moved to a[9] (2) and read there
+        // as the pivot (1): 13, which leaves 5 2 9 4 0 3 10 1 8 6 7.
+        // Partition by 6: i reads 2 and 9, stops at 2; j reads 8 and 1, stops at 7;
+        // a swap (2); i reads 4, 0, 3 and 10, stops at 6; j reads 10 and 3, stops at
+        // 5, past i; a[6] swaps with the pivot (2): 2 + 2 + 2 + 4 + 2 + 2 = 14, which
+        // leaves 5 2 1 4 0 3 | 6 | 9 8 10 7.
+        // Insertion sorts of the two sides, 2 + 3s + (s < p) per element as above:
+        // 5 2 1 4 0 3 with s = 1, 2, 1, 4, 2: 5 + 8 + 6 + 14 + 9 = 42; 9 8 10 7 with
+        // s = 1, 0, 3: 5 + 3 + 11 = 19. 13 + 14 + 42 + 19 = 88.
+        {"quick", bench::quickSortVector, "eleven distinct", kElevenDistinct, 88},
+        // Ten elements are one insertion-sorted range; reversed, 2(n - 1) + 3n(n - 1)/2.
+        {"quick", bench::quickSortVector, "reversed 10", sequence(10, true), 153},
+        // The pointer quicksort compares the values pointed to and moves pointers, one
+        // access of p wherever the integer quicksort makes one of a: 88. Around it: 22
+        // to point p at a (p[i] written, a[i] addressed), 22 for the test of every
+        // p[i] against a[i]'s address, and per cycle of L > 1 positions of the sorted
+        // order: tmp read, L tests of 2, L - 1 moves of 6 (the index from p[j] and
+        // a[0]'s address, a[j] written from p[j], p[j] pointed at a[j]) and 3 for the
+        // last: 8L - 2. Position k takes the element where value k is: 4 7 1 9 3 10 0
+        // 5 8 2 6, one cycle 0 4 3 9 2 1 7 5 10 6 of ten (78); 8 stays.
+        // 22 + 22 + 88 + 78 = 210.
+        {"large-object", bench::indirectSort, "eleven distinct", kElevenDistinct, 210},
     };
 
     // The fixture is worth something only if the six counts on it differ.
-    std::set<long> mixed;
+    std::set<long> shared;
     for (const auto& r : rows)
-        if (std::string(r.input) == "mixed 24")
-            mixed.insert(r.accesses);
-    ASSERT_EQ(mixed.size(), 6u) << "two sorts make the same count on the mixed input";
+        if (std::string(r.input) == "eleven distinct")
+            shared.insert(r.accesses);
+    ASSERT_EQ(shared.size(), 6u) << "two sorts make the same count on the shared input";
 
     for (const auto& r : rows) {
         Values sorted;

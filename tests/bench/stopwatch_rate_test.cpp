@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "instructions.h"
+#include "ppmd/ppmd_bench.h"
 #include "rate.h"
 #include "stopwatch.h"
+#include "vorbis/vorbis_files.h"
 
 namespace {
 
@@ -47,15 +50,28 @@ TEST(Stopwatch, SubtractsConstructionOverheadFromMeasuredTime)
     }
 }
 
-TEST(Stopwatch, RealClockAdvances)
+double ownClockMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// The real clock counts milliseconds: a 20 ms sleep between start and stop reads at
+// least 20, and no more than the test's own clock saw around the two stamps, however
+// long a loaded machine keeps the test waiting.
+TEST(Stopwatch, RealClockCountsMilliseconds)
 {
     bench::Stopwatch sw;
+    const double before = ownClockMs();
     sw.start();
-    volatile int spin = 0;
-    for (int i = 0; i < 1000000; ++i)
-        spin = spin + 1;
+    const timespec sleep = {0, 20 * 1000 * 1000};
+    ASSERT_EQ(nanosleep(&sleep, nullptr), 0);
     sw.stop();
-    EXPECT_GT(sw.endMs - sw.startMs, 0.0);
+    const double after = ownClockMs();
+    const double measured = sw.endMs - sw.startMs;
+    EXPECT_GE(measured, 20.0);
+    EXPECT_LE(measured, after - before + 0.001);
     EXPECT_GE(sw.overheadMs, 0.0);
     EXPECT_LT(sw.overheadMs, 1.0);
 }
@@ -105,6 +121,34 @@ TEST(Rate, InstructionFormulas)
         EXPECT_EQ(bench::intRate(c.elapsedMs), c.intRate) << c.elapsedMs;
         EXPECT_EQ(bench::floatRate(c.elapsedMs), c.floatRate) << c.elapsedMs;
     }
+}
+
+// The three data tests: KiB per second. The Vorbis tests divide the whole KiB
+// (bytes / 1024 in integers) by the seconds; the PPMd test divides the bytes by the
+// seconds, then by 1024.
+TEST(Rate, DataTestFormulas)
+{
+    const struct {
+        const char* test;
+        long (*rate)(long long bytes, double elapsedMs);
+        long long bytes;
+        double elapsedMs;
+        long expected;
+    } cases[] = {
+        // 10239 / 1024 = 9 whole KiB; 9 / 0.01 s = 900.
+        {"vorbis", bench::vorbis::kibPerSecond, 10239, 10.0, 900},
+        // 30 s of stereo PCM: 5,292,000 / 1024 = 5167 whole KiB; 5167 / 0.25 s = 20668.
+        {"vorbis", bench::vorbis::kibPerSecond, 5292000, 250.0, 20668},
+        {"vorbis", bench::vorbis::kibPerSecond, 5292000, 0.0, 0},
+        // 10239 / 0.01 s = 1,023,900 bytes/s; / 1024 = 999.9.
+        {"ppmd", bench::ppmd::ppmdRate, 10239, 10.0, 999},
+        // 5,292,000 / 0.25 s = 21,168,000 bytes/s; / 1024 = 20671.875.
+        {"ppmd", bench::ppmd::ppmdRate, 5292000, 250.0, 20671},
+        {"ppmd", bench::ppmd::ppmdRate, 5292000, 0.0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.rate(c.bytes, c.elapsedMs), c.expected)
+            << c.test << ": " << c.bytes << " bytes in " << c.elapsedMs << " ms";
 }
 
 }  // namespace

@@ -344,7 +344,8 @@ TEST(VorbisDecode, OvershootIsSaturatedAndReported)
 }
 
 // The input is read as whole stereo frames; the bytes of an incomplete last frame
-// are dropped. The output always declares 2 channels at 44,100 Hz.
+// are dropped. The output always declares 2 channels at 44,100 Hz, and the nominal
+// bit rate of quality 0.4 at that rate in stereo, 128 kbit/s.
 TEST(VorbisEncode, FramesAreTheWholeFramesOfTheInput)
 {
     const std::vector<int16_t> music = musicPcm(3000);
@@ -360,6 +361,7 @@ TEST(VorbisEncode, FramesAreTheWholeFramesOfTheInput)
         ASSERT_TRUE(d.opened);
         EXPECT_EQ(d.channels, std::vector<int>{2});
         EXPECT_EQ(d.rates, std::vector<long>{44100});
+        EXPECT_EQ(d.nominalBitrate, 128000);
         EXPECT_EQ(d.frames, static_cast<long long>(length / 4));
         EXPECT_EQ(d.pcm.size(), length / 4 * 2);
     }

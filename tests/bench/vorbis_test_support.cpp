@@ -211,6 +211,7 @@ Decoded decodeWithVorbisfile(const std::string& path)
             d.comments.emplace_back(vc->user_comments[i]);
     d.frames = ov_pcm_total(&vf, -1);
     d.serial = static_cast<int>(ov_serialnumber(&vf, 0));
+    d.nominalBitrate = ov_info(&vf, 0)->bitrate_nominal;
 
     for (;;) {
         float** pcm;

@@ -67,6 +67,7 @@ struct Decoded {
     std::vector<std::string> comments;  // of the first stream
     long long frames = 0;               // ov_pcm_total over all streams
     int serial = -1;                    // of the first stream
+    long nominalBitrate = 0;            // of the first stream's identification header
     std::vector<int16_t> pcm;           // interleaved, converted as the decode test does
 };
 Decoded decodeWithVorbisfile(const std::string& path);

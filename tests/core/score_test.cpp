@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/SampleRecords.h"
+
 #include <cmath>
 #include <limits>
 
@@ -53,6 +55,32 @@ TEST(Score, ReferenceSystem)
     r.m_nMemMMX8B = r.m_nMemSSE = r.m_nMemSSE2movapd = 9000;
     ComputeScore(kept, r, 1133.0);
     EXPECT_EQ(r.m_nScore, 1956);
+}
+
+// The shared sample run, whose results all differ, so that a term that takes one
+// result in another's place changes the score. Integer rows 1200..1203 and
+// floating-point rows 1301..1304:
+//   integer        4806 / 4.0 = 1201.5                            -> 1201
+//   floating point 5210 / 4.0 = 1302.5                            -> 1302
+//   sort      (5 x 4101 + 4202 + 4606 + 4505 + 4404 + 4303) / 6
+//             = (20505 + 22020) / 6 = 42525 / 6 = 7087.5          -> 7087
+//   memory    (2101 + 2202 + 2303 + 2404 + 2505 + 2606) / 6
+//             = 14121 / 6 = 2353.5                                -> 2353
+//   two-thread (6404 / 2 + 6303 + 6202 + 6101) / 8
+//             = (3202 + 18606) / 8 = 21808 / 8                    =  2726
+//   Vorbis    (5404 + 5303) / 8 = 10707 / 8 = 1338.375            -> 1338
+//   FFT       (5101 + 5202) / 4 = 10303 / 4 = 2575.75             -> 2575
+//   total     1201 + 3 x 1302 + 7087 + 2353 + 2726 + 1338 + 2575 + 4 x 5505
+//             = 1201 + 3906 + 7087 + 2353 + 2726 + 1338 + 2575 + 22020 = 43206
+//   score     43206 / 4.0 = 10801.5                               -> 10801
+TEST(Score, SampleRunWithEveryTermDistinct)
+{
+    CResults r = sample::Run();
+    ComputeScore({{1200, 1201, 1202, 1203}, {1301, 1302, 1303, 1304}}, r, 3066.1234);
+    EXPECT_EQ(r.m_nInt, 1201);
+    EXPECT_EQ(r.m_nFloat, 1302);
+    EXPECT_EQ(r.m_nScore, 10801);
+    EXPECT_EQ(r.m_dRatio, 10801.0 / 3066.1234);
 }
 
 TEST(Score, TruncationEdges)

@@ -139,8 +139,15 @@ TEST(BenchEndToEnd, RunTestWithTheRealEngine)
 
     QSignalSpy finished(dlg.Launcher(), &BenchmarkLauncher::runFinished);
     const auto start = Clock::now();
+    // The engine's Vorbis tests write the sample's comments and format and "Done."
+    // on the standard error stream, some thirty lines a run: kept, and shown with
+    // each failure only.
+    testing::internal::CaptureStderr();
     GetDlgItem<QPushButton>(g_pDlgMain, CDlgMain::IDC_RUNTEST)->click();
-    ASSERT_TRUE(finished.wait(30 * 60 * 1000));
+    const bool ended = finished.wait(30 * 60 * 1000);
+    SCOPED_TRACE("what the run wrote on the standard error stream:\n" +
+                 testing::internal::GetCapturedStderr());
+    ASSERT_TRUE(ended);
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     CKorvaneDlg::SetBenchEngine(nullptr);
     SetMessageBoxHandler({});

@@ -85,8 +85,10 @@ void ppmdResetBinaryEscapeRows()
         }
     }
     // Between two restarts the team has nothing to do, and the run time would keep
-    // its threads spinning on the other processors for a while after each region.
-    // Releasing them lets the next restart start a fresh team instead.
+    // its idle threads spinning for a while after each region. They inherit the
+    // calling thread's processors, so when the caller is pinned they would spin on
+    // its processor beside the coder. Releasing them ends them here; the next
+    // restart starts a fresh team.
     omp_pause_resource_all(omp_pause_soft);
 }
 

@@ -4,7 +4,8 @@
 //
 // Built with PPMD_CHECK_MODEL, the compressor runs the walk after every
 // ppmdCheckInterval-th byte and keeps the first violation it finds, and the model
-// counts its rarer paths.
+// counts its rarer paths. The walk and the counters are defined with the tests
+// (tests/bench/ppmd_model_check.cpp); the engine's own build only declares them.
 #pragma once
 
 #include <cstdint>

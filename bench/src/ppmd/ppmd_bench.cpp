@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "input_file.h"
+#include "ppmd/ppmd_bench.h"
 #include "ppmd/ppmd_job.h"
 #include "rate.h"
 #include "stopwatch.h"
@@ -33,6 +34,12 @@ int64_t inputSize(const char* path)
 }
 
 }  // namespace
+
+long bench::ppmd::ppmdRate(long long bytes, double elapsedMs)
+{
+    const double score = static_cast<double>(bytes) / (elapsedMs * 0.001) * (1.0 / 1024.0);
+    return rateResult(score, elapsedMs);
+}
 
 long PPMDBench(char* dataDir)
 {
@@ -70,7 +77,5 @@ long PPMDBench(char* dataDir)
         return 0;
     }
 
-    const double elapsed = sw.elapsedMs();
-    const double score = static_cast<double>(size) / (elapsed * 0.001) * (1.0 / 1024.0);
-    return bench::rateResult(score, elapsed);
+    return bench::ppmd::ppmdRate(size, sw.elapsedMs());
 }

@@ -149,8 +149,10 @@ TEST(GraphPage, BarTextsUnitsAndPercentages)
         {"all zero", [](CResults&) {}, 6, 0, "N/A M Instructions/s", "N/A M Instructions/s"},
         {"reference zero", [](CResults& r) { r.m_nMemSSE2movapd = 500; }, 22, 500, "500 MB/s",
          "N/A MB/s, 0.0%"},
-        {"two-thread sort", [](CResults& r) { r.m_nMTSort = 1510; }, 36, 1510, "1,510 Items/s",
-         "755 Items/s, 50.0%"},
+        {"two-thread integer", [](CResults& r) { r.m_nMTInt = 600; }, 34, 600,
+         "600 M Instructions/s", "300 M Instructions/s, 50.0%"},
+        {"two-thread sort", [](CResults& r) { r.m_nMTSort = 1510; }, 36, 1510, "1,510 K Items/s",
+         "755 K Items/s, 50.0%"},
         {"faster than the user", [](CResults& r) { r.m_nSortQuick = 1000; }, 27, 2570,
          "1,000 K Items/s", "2,570 K Items/s, 257.0%"},
     };

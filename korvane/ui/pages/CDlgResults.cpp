@@ -86,7 +86,7 @@ const ResultRow kRows[] = {
     kSeparator,
     {"Multi-threaded Integer Instructions", &CResults::m_nMTInt, kInstructions},
     {"Multi-threaded Floating-point Instructions", &CResults::m_nMTFloat, kInstructions},
-    {"Multi-threaded Sort Benchmarks", &CResults::m_nMTSort, " M Items/s"},
+    {"Multi-threaded Sort Benchmarks", &CResults::m_nMTSort, kKItems},
     {"Multi-threaded Fast Fourier Transforms Benchmarks", &CResults::m_nMTFFT, kKBs},
     kSeparator,
 };

@@ -53,9 +53,9 @@ const GraphMetric kGraphMetricTable[kGraphMetrics] = {
     {"Vorbis.Encode", " KB/s"},
     {"Vorbis.Decode", " KB/s"},
     {"BenchPPMD", " KB/s"},
-    {"MT.Int", " Instructions/s"},
-    {"MT.FP", " Instructions/s"},
-    {"MT.Sort", " Items/s"},
+    {"MT.Int", " M Instructions/s"},
+    {"MT.FP", " M Instructions/s"},
+    {"MT.Sort", " K Items/s"},
     {"MT.FFT", " KB/s"},
 };
 

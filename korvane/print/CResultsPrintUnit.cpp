@@ -65,7 +65,7 @@ const ResultLine kResultLines[] = {
     // The two-thread lines have units with one leading space.
     {"Multi-threaded Integer Instructions : ", &CResults::m_nMTInt, " M Instructions/s"},
     {"Multi-threaded Floating-point Instructions : ", &CResults::m_nMTFloat, " M Instructions/s"},
-    {"Multi-threaded Sort Instructions : ", &CResults::m_nMTSort, " M Instructions/s"},
+    {"Multi-threaded Sort Instructions : ", &CResults::m_nMTSort, " K Items/s"},
     {"Multi-threaded Fast Fourier Transforms Instructions : ", &CResults::m_nMTFFT, " KB/s"},
 };
 

@@ -43,6 +43,6 @@ inline constexpr ExpectedReportLine kExpectedReportLines[34] = {
     {"PPMD Compression Algorithm : ", &CResults::m_nPPMD, "  KB/s"},
     {"Multi-threaded Integer Instructions : ", &CResults::m_nMTInt, " M Instructions/s"},
     {"Multi-threaded Floating-point Instructions : ", &CResults::m_nMTFloat, " M Instructions/s"},
-    {"Multi-threaded Sort Instructions : ", &CResults::m_nMTSort, " M Instructions/s"},
+    {"Multi-threaded Sort Instructions : ", &CResults::m_nMTSort, " K Items/s"},
     {"Multi-threaded Fast Fourier Transforms Instructions : ", &CResults::m_nMTFFT, " KB/s"},
 };

@@ -52,9 +52,9 @@ inline constexpr Metric kMetricOrder[38] = {
     {"Vorbis.Encode", " KB/s", &R::m_nVorbisEncode},
     {"Vorbis.Decode", " KB/s", &R::m_nVorbisDecode},
     {"BenchPPMD", " KB/s", &R::m_nPPMD},
-    {"MT.Int", " Instructions/s", &R::m_nMTInt},
-    {"MT.FP", " Instructions/s", &R::m_nMTFloat},
-    {"MT.Sort", " Items/s", &R::m_nMTSort},
+    {"MT.Int", " M Instructions/s", &R::m_nMTInt},
+    {"MT.FP", " M Instructions/s", &R::m_nMTFloat},
+    {"MT.Sort", " K Items/s", &R::m_nMTSort},
     {"MT.FFT", " KB/s", &R::m_nMTFFT},
 };
 

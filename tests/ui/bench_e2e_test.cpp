@@ -2,12 +2,16 @@
 // as the program places them: "&Run Test" on the Main page, wait, the score is
 // shown and the temporary files are gone. It checks what any real run must
 // give (every row a rate above 0, each two-thread row at least half its
-// single-thread value, the score computed from the stored values) and prints
-// what the run measured and how much time the front end added to the engine's.
+// single-thread value, the score computed from the stored values, the Results
+// page showing it without scrolling sideways) and prints what the run measured
+// and how much time the front end added to the engine's.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -26,12 +30,14 @@
 #include "core/run/RealEngine.h"
 #include "core/run/RunTable.h"
 #include "core/run/ThreadPlacement.h"
+#include "res/ResourceIds.h"
 #include "ui/CKorvaneApp.h"
 #include "ui/CKorvaneDlg.h"
 #include "ui/MessageBox.h"
 #include "ui/bench/BenchmarkLauncher.h"
 #include "ui/bench/CBenchDlg.h"
 #include "ui/pages/CDlgMain.h"
+#include "ui/pages/CDlgResults.h"
 #include "ui/widgets/CDigitST.h"
 #include "ui/widgets/CListCtrlEx.h"
 
@@ -281,6 +287,18 @@ TEST(BenchEndToEnd, RunTestWithTheRealEngine)
     };
     for (const auto& v : values)
         std::printf("%s %d\n", v.name, v.value);
+
+    // The Results page as the user turns to it: every rate of the run beside
+    // its label, without scrolling sideways. The picture is kept for looking at.
+    dlg.OnPageButton(ID_PAGE_RESULTS);
+    QApplication::processEvents();
+    CListCtrlEx* list = g_pDlgResults->ResultsList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    std::printf("results_columns %d %d viewport %d\n", list->columnWidth(0), list->columnWidth(1),
+                list->viewport()->width());
+    QDir().mkpath(QStringLiteral(KORVANE_SCREENS_DIR));
+    EXPECT_TRUE(dlg.grab().save(QStringLiteral(KORVANE_SCREENS_DIR "/results_page_after_run.png")));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QtMath>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -149,8 +150,10 @@ TEST(GraphPage, BarTextsUnitsAndPercentages)
         {"all zero", [](CResults&) {}, 6, 0, "N/A M Instructions/s", "N/A M Instructions/s"},
         {"reference zero", [](CResults& r) { r.m_nMemSSE2movapd = 500; }, 22, 500, "500 MB/s",
          "N/A MB/s, 0.0%"},
-        {"two-thread sort", [](CResults& r) { r.m_nMTSort = 1510; }, 36, 1510, "1,510 Items/s",
-         "755 Items/s, 50.0%"},
+        {"two-thread integer", [](CResults& r) { r.m_nMTInt = 600; }, 34, 600,
+         "600 M Instructions/s", "300 M Instructions/s, 50.0%"},
+        {"two-thread sort", [](CResults& r) { r.m_nMTSort = 1510; }, 36, 1510, "1,510 K Items/s",
+         "755 K Items/s, 50.0%"},
         {"faster than the user", [](CResults& r) { r.m_nSortQuick = 1000; }, 27, 2570,
          "1,000 K Items/s", "2,570 K Items/s, 257.0%"},
     };
@@ -318,6 +321,34 @@ TEST(GraphPage, BarsAreDrawnInTheirColoursAndLengths)
         if (filled < inner.width() - 2) {
             EXPECT_FALSE(isFill(filled + 1));
             EXPECT_FALSE(isFill(inner.width() - 1));
+        }
+    }
+}
+
+// The bars paint without their background being cleared first: at a scaled
+// display every device pixel must still come from the bar, or the pixels of
+// whatever was shown there before stay.
+TEST(GraphPage, BarsCoverEveryDevicePixelOfAScaledDisplay)
+{
+    InTempDir dir;
+    Page p;
+    p.results.m_nScore = 2000;
+    p.page.show();
+    QApplication::processEvents();
+    const QColor stale(255, 0, 255);  // a colour no bar draws
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        for (int bar = 0; bar < CDlgGraph::kBars; ++bar) {
+            QWidget* w = p.page.Bar(bar);
+            QImage image(QSize(qCeil(w->width() * scale), qCeil(w->height() * scale)),
+                         QImage::Format_RGB32);
+            image.setDevicePixelRatio(scale);
+            image.fill(stale);
+            w->render(&image);
+            int left = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    left += image.pixelColor(x, y) == stale;
+            EXPECT_EQ(left, 0) << "scale " << scale << ", bar " << bar + 1;
         }
     }
 }

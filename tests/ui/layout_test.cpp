@@ -3,15 +3,19 @@
 // labels that stand on the colour their page is painted with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <string>
 
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QScrollBar>
 #include <QStyle>
 
 #include "../support/MetricOrder.h"
+#include "../support/SampleRecords.h"
 #include "core/Options.h"
 #include "core/Results.h"
 #include "core/run/RunTable.h"
@@ -19,6 +23,7 @@
 #include "res/Fonts.h"
 #include "res/ResourceIds.h"
 #include "res/ResourceRegistry.h"
+#include "ui/CAboutDlg.h"
 #include "ui/CKorvaneDlg.h"
 #include "ui/CSplashDlg.h"
 #include "ui/bench/CBenchDlg.h"
@@ -50,21 +55,12 @@ TEST(DialogFont, HasTheDesignsBaseUnitsAndGivesTheTemplatesTheirSize)
 }
 
 // The width a cell needs to show its text whole: the text, the item's margin at
-// either side and the grid line.
+// either side and the grid line, when the list draws them.
 int NeededWidth(const CListCtrl& list, const QString& text)
 {
     const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
-    return QFontMetrics(list.font()).horizontalAdvance(text) + 2 * margin + 1;
-}
-
-void ExpectEveryCellFits(const CListCtrl& list, const char* what)
-{
-    for (int row = 0; row < list.GetItemCount(); ++row)
-        for (int col = 0; col < list.GetColumnCount(); ++col) {
-            const QString text = list.GetItemText(row, col);
-            EXPECT_LE(NeededWidth(list, text), list.columnWidth(col))
-                << what << " row " << row << " column " << col << ": " << text.toStdString();
-        }
+    const int grid = (list.GetExtendedStyle() & LVS_EX_GRIDLINES) ? 1 : 0;
+    return QFontMetrics(list.font()).horizontalAdvance(text) + 2 * margin + grid;
 }
 
 int TotalWidth(const CListCtrl& list)
@@ -75,14 +71,43 @@ int TotalWidth(const CListCtrl& list)
     return sum;
 }
 
-// The largest rate a run can store, and rates as this machine gives them.
+// A list of labels (column 0) and values (column 1) as the user reads it: every
+// value whole, both columns within the list, and every label the column cuts
+// carrying its whole text as a tooltip; the line of full stops that may follow a
+// label only leads to the value and is not missed when cut. Returns the number
+// of labels cut.
+int ExpectValuesWholeAndCutLabelsTipped(const CListCtrl& list, const std::string& what)
+{
+    int cut = 0;
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        const QString value = list.GetItemText(row, 1);
+        EXPECT_LE(NeededWidth(list, value), list.columnWidth(1))
+            << what << " row " << row << ": " << value.toStdString();
+        const QString label = list.GetItemText(row, 0);
+        QString name = label;
+        while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+            name.chop(1);
+        if (NeededWidth(list, name) > list.columnWidth(0)) {
+            ++cut;
+            EXPECT_EQ(list.topLevelItem(row)->toolTip(0), label) << what << " row " << row;
+        }
+    }
+    EXPECT_LE(TotalWidth(list), list.viewport()->width()) << what;
+    EXPECT_FALSE(list.horizontalScrollBar()->isVisible()) << what;
+    return cut;
+}
+
+// The widest rate the format gives, with some rows "N/A" as a processor without
+// SSE2 and 3DNow! leaves them; rates as this machine gives them; and no run yet.
 struct Fill {
     const char* name;
     int rate;
     double ratio;
+    bool someNotAvailable;
 } const kFills[] = {
-    {"largest", INT_MAX, 99999.99},
-    {"typical", 338123, 10.52},
+    {"widest", INT_MAX, 99999.99, true},
+    {"typical", 338123, 10.52, false},
+    {"before any run", 0, 0.0, false},
 };
 
 TEST(ListColumns, ProgressListShowsEveryValueWhole)
@@ -96,32 +121,30 @@ TEST(ListColumns, ProgressListShowsEveryValueWhole)
         for (const RunRow& row : RunTable()) {
             dlg.OnRowStarting(index, QString::fromStdString(RunRowLabel(row)));
             dlg.OnRowDone(index, index + 1, 53, fill.rate);
-            // The label's name shows whole; its line of full stops is a leader
-            // that the column cuts.
-            EXPECT_LE(NeededWidth(*list, QString::fromUtf8(row.name)), list->columnWidth(0))
-                << row.name;
+            // Beside the rates a run gives, the label's name shows whole; its
+            // line of full stops is a leader that the column cuts.
+            if (fill.rate != INT_MAX) {
+                EXPECT_LE(NeededWidth(*list, QString::fromUtf8(row.name)), list->columnWidth(0))
+                    << fill.name << ": " << row.name;
+            }
             ++index;
         }
-        EXPECT_EQ(list->columnWidth(0), 240) << fill.name;
-        for (int r = 0; r < list->GetItemCount(); ++r) {
-            const QString value = list->GetItemText(r, 1);
-            EXPECT_LE(NeededWidth(*list, value), list->columnWidth(1)) << fill.name << " " << r;
-        }
-        EXPECT_GE(TotalWidth(*list), list->viewport()->width())
-            << fill.name << ": the value column takes the rest of the list";
-        if (fill.rate != INT_MAX) {
-            EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << fill.name;
-        }
+        ExpectValuesWholeAndCutLabelsTipped(*list, fill.name);
     }
 }
 
-TEST(ListColumns, ResultsPageShowsEveryLabelAndValueWhole)
+TEST(ListColumns, ResultsPageShowsEveryValueWholeAtItsDesignedSize)
 {
     for (const Fill& fill : kFills) {
-        CResults results;
+        // Every result of the shared record replaced by the fill's rate.
+        CResults results = sample::Run();
         for (const expected::Metric& metric : expected::kMetricOrder) {
             if (metric.member)
                 results.*metric.member = fill.rate;
+        }
+        if (fill.someNotAvailable) {
+            results.m_nSSE2 = results.m_n3DNow = results.m_nMemSSE2movapd = 0;
+            results.m_nMTSort = 0;
         }
         results.m_dRatio = fill.ratio;
         COptions options;
@@ -133,9 +156,54 @@ TEST(ListColumns, ResultsPageShowsEveryLabelAndValueWhole)
         ASSERT_EQ(list->GetItemCount(), CDlgResults::kRowCount);
         EXPECT_EQ(list->size(), DialogUnits(page.font()).ToPixels(11, 46, 216, 140).size())
             << "the list keeps its template size";
-        ExpectEveryCellFits(*list, fill.name);
-        EXPECT_GE(TotalWidth(*list), list->viewport()->width()) << fill.name;
+        const int cut = ExpectValuesWholeAndCutLabelsTipped(*list, fill.name);
+        EXPECT_EQ(TotalWidth(*list), list->viewport()->width())
+            << fill.name << ": the labels take the rest of the list";
+        if (fill.rate == INT_MAX) {
+            EXPECT_GT(cut, 0) << "the longest labels give way to the widest values";
+        }
     }
+}
+
+TEST(ListColumns, ValuesStayWholeInAListTooNarrowForThem)
+{
+    CResults results = sample::Run();
+    COptions options;
+    CDlgResults page(results, options);
+    page.Create(CDlgResults::Template());
+    page.show();
+    CListCtrlEx* list = page.ResultsList();
+    ASSERT_NE(list, nullptr);
+    list->resize(120, list->height());
+    int shortestLabel = INT_MAX;
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+        const QString value = list->GetItemText(row, 1);
+        EXPECT_LE(NeededWidth(*list, value), list->columnWidth(1)) << value.toStdString();
+        shortestLabel = std::min(shortestLabel, NeededWidth(*list, list->GetItemText(row, 0)));
+    }
+    EXPECT_GE(list->columnWidth(0), shortestLabel) << "the labels' column keeps its shortest label";
+    EXPECT_GT(TotalWidth(*list), list->viewport()->width()) << "the list scrolls sideways";
+}
+
+// Every static text of the About box stands whole in its control, in as many
+// lines as the control's height holds.
+TEST(StaticTexts, AboutBoxTextsFitTheirControls)
+{
+    CAboutDlg dlg;
+    int texts = 0;
+    for (const QLabel* label : dlg.findChildren<QLabel*>()) {
+        if (label->text().isEmpty())
+            continue;
+        ++texts;
+        const QRect room = label->contentsRect();
+        const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect needed =
+            QFontMetrics(label->font())
+                .boundingRect(QRect(0, 0, room.width(), 1000), flags, label->text());
+        EXPECT_LE(needed.width(), room.width()) << label->text().toStdString();
+        EXPECT_LE(needed.height(), room.height()) << label->text().toStdString();
+    }
+    EXPECT_EQ(texts, 2);
 }
 
 TEST(PageColours, LabelsStandOnTheColourTheirPageIsPaintedWith)

@@ -85,7 +85,7 @@ const ExpectedRow kExpectedRows[CDlgResults::kRowCount] = {
     kSeparatorRow,
     {"Multi-threaded Integer Instructions", &R::m_nMTInt, " M Instructions/s"},
     {"Multi-threaded Floating-point Instructions", &R::m_nMTFloat, " M Instructions/s"},
-    {"Multi-threaded Sort Benchmarks", &R::m_nMTSort, " M Items/s"},
+    {"Multi-threaded Sort Benchmarks", &R::m_nMTSort, " K Items/s"},
     {"Multi-threaded Fast Fourier Transforms Benchmarks", &R::m_nMTFFT, " KB/s"},
     kSeparatorRow,
 };

@@ -56,8 +56,9 @@ void CBenchDlg::InitProgress(int total)
     m_ctlMessage->setText(ProgressMessage(0, total));
     m_ctlList->InsertColumn(0, QStringLiteral("Benchmarking..."), LVCFMT_LEFT, 240);
     m_ctlList->InsertColumn(1, QStringLiteral(" "), LVCFMT_CENTER, 40);
-    // Today's rates have more digits than 40 pixels hold.
-    m_ctlList->SetColumnFitsText(1);
+    // Today's rates have more digits than 40 pixels hold: no value is cut, and
+    // the labels take what is left of the list.
+    m_ctlList->SetValueColumn(1);
     repaint();
 }
 

@@ -116,6 +116,7 @@ bool CDlgAbout::OnInitDialog()
         m_lstComponents->InsertColumn(1, QStringLiteral("Version"), LVCFMT_LEFT);
         m_lstComponents->SetColumnWidth(0, 200);
         m_lstComponents->SetColumnWidth(1, 70);
+        m_lstComponents->SetValueColumn(1);
         m_lstComponents->SetExtendedStyle(LVS_EX_FULLROWSELECT);
         m_lstComponents->AddRow(0, 2, "Main", "0.9.3");
         m_lstComponents->AddRow(1, 2, "Core", "1.6.0");

@@ -86,7 +86,7 @@ const ResultRow kRows[] = {
     kSeparator,
     {"Multi-threaded Integer Instructions", &CResults::m_nMTInt, kInstructions},
     {"Multi-threaded Floating-point Instructions", &CResults::m_nMTFloat, kInstructions},
-    {"Multi-threaded Sort Benchmarks", &CResults::m_nMTSort, " M Items/s"},
+    {"Multi-threaded Sort Benchmarks", &CResults::m_nMTSort, kKItems},
     {"Multi-threaded Fast Fourier Transforms Benchmarks", &CResults::m_nMTFFT, kKBs},
     kSeparator,
 };
@@ -129,10 +129,9 @@ bool CDlgResults::OnInitDialog()
         m_listResults->InsertColumn(1, QStringLiteral("Score"), LVCFMT_LEFT);
         m_listResults->SetColumnWidth(0, 202);
         m_listResults->SetColumnWidth(1, 120);
-        // Today's labels and rates are wider than these columns: each grows to
-        // its longest text, and the values' column takes the rest of the list.
-        m_listResults->SetColumnFitsText(0);
-        m_listResults->SetColumnFitsText(1);
+        // Today's rates with their units are wider than 120 pixels: no value
+        // is cut, and the labels take what is left of the list.
+        m_listResults->SetValueColumn(1);
         m_listResults->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     }
     if (m_lblScore)

@@ -1,9 +1,13 @@
 #include "ui/widgets/CListCtrl.h"
 
 #include <algorithm>
+#include <climits>
 
+#include <QAbstractItemDelegate>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPalette>
+#include <QStyleOptionViewItem>
 
 CListCtrl::CListCtrl(QWidget* parent)
     : QTreeWidget(parent)
@@ -40,9 +44,9 @@ int CListCtrl::InsertColumn(int column, const QString& heading, int format, int 
                                                           : Qt::AlignLeft;
     headerItem()->setTextAlignment(at, align | Qt::AlignVCenter);
     m_setWidths.insert(m_setWidths.begin() + std::min<size_t>(at, m_setWidths.size()), width);
-    m_fitsText.insert(m_fitsText.begin() + std::min<size_t>(at, m_fitsText.size()), false);
     m_setWidths.resize(columnCount(), -1);
-    m_fitsText.resize(columnCount(), false);
+    if (m_nValueColumn >= at)
+        ++m_nValueColumn;
     FitColumns();
     return at;
 }
@@ -55,12 +59,33 @@ void CListCtrl::SetColumnWidth(int column, int width)
     FitColumns();
 }
 
-void CListCtrl::SetColumnFitsText(int column, bool fits)
+void CListCtrl::SetValueColumn(int column)
 {
-    if (column < 0 || column >= columnCount())
-        return;
-    m_fitsText[column] = fits;
+    m_nValueColumn = column;
     FitColumns();
+}
+
+int CListCtrl::CellWidth(QTreeWidgetItem* item, int column, bool withLeader) const
+{
+    // The view's own measure: the text, the item's margins and its grid line.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex index = indexFromItem(item, column);
+    const int width = itemDelegateForIndex(index)->sizeHint(option, index).width();
+    if (withLeader)
+        return width;
+    // A line of full stops after a label only leads the eye to its value; a
+    // column may cut it without cutting the label.
+    const QString text = item->text(column);
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == QLatin1Char('.'))
+        --end;
+    while (end > 0 && text[end - 1] == QLatin1Char(' '))
+        --end;
+    if (end == text.size())
+        return width;
+    const QFontMetrics metrics(option.font);
+    return width - metrics.horizontalAdvance(text) + metrics.horizontalAdvance(text.left(end));
 }
 
 void CListCtrl::FitColumns()
@@ -70,20 +95,55 @@ void CListCtrl::FitColumns()
     if (m_bFitting || count == 0 || m_setWidths.size() != static_cast<size_t>(count))
         return;
     m_bFitting = true;
-    int others = 0;
-    for (int c = 0; c < count; ++c) {
-        int width = m_setWidths[c] >= 0 ? m_setWidths[c] : columnWidth(c);
-        if (m_fitsText[c]) {
-            // The view's own measure of a cell: the text and the item's margins.
-            width = std::max(width, sizeHintForColumn(c));
-            if (c == count - 1)
-                width = std::max(width, viewport()->width() - others);
+    std::vector<int> widths(count);
+    for (int c = 0; c < count; ++c)
+        widths[c] = m_setWidths[c] >= 0 ? m_setWidths[c] : columnWidth(c);
+
+    if (count == 2 && (m_nValueColumn == 0 || m_nValueColumn == 1)) {
+        const int value = m_nValueColumn;
+        const int label = 1 - value;
+        int valueNeed = header()->sectionSizeHint(value);
+        int longestLabel = header()->sectionSizeHint(label);
+        int shortestLabel = INT_MAX;
+        for (int r = 0; r < topLevelItemCount(); ++r) {
+            QTreeWidgetItem* item = topLevelItem(r);
+            valueNeed = std::max(valueNeed, CellWidth(item, value));
+            longestLabel = std::max(longestLabel, CellWidth(item, label));
+            if (!item->text(label).isEmpty())
+                shortestLabel = std::min(shortestLabel, CellWidth(item, label, false));
         }
-        if (columnWidth(c) != width)
-            setColumnWidth(c, width);
-        others += width;
+        if (shortestLabel == INT_MAX)
+            shortestLabel = 0;
+        // Until the list is first shown its viewport keeps the size it was made
+        // with; the room is then what the list's own size leaves inside its frame.
+        const int room = testAttribute(Qt::WA_PendingResizeEvent) ? maximumViewportSize().width()
+                                                                  : viewport()->width();
+        const bool setWidthsHold = valueNeed <= widths[value] && longestLabel <= widths[label] &&
+                                   widths[value] + widths[label] <= room;
+        if (!setWidthsHold) {
+            widths[value] = valueNeed;
+            widths[label] = std::max(room - valueNeed, shortestLabel);
+        }
     }
+
+    for (int c = 0; c < count; ++c)
+        if (columnWidth(c) != widths[c])
+            setColumnWidth(c, widths[c]);
+    UpdateCutTextTips();
     m_bFitting = false;
+}
+
+void CListCtrl::UpdateCutTextTips()
+{
+    for (int r = 0; r < topLevelItemCount(); ++r) {
+        QTreeWidgetItem* item = topLevelItem(r);
+        for (int c = 0; c < columnCount(); ++c) {
+            const bool cut = CellWidth(item, c, false) > columnWidth(c);
+            const QString tip = cut ? item->text(c) : QString();
+            if (item->toolTip(c) != tip)
+                item->setToolTip(c, tip);
+        }
+    }
 }
 
 void CListCtrl::resizeEvent(QResizeEvent* event)

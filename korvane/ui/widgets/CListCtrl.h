@@ -25,11 +25,16 @@ public:
     // Adds a column at position `column` (or at the end); returns its index.
     int InsertColumn(int column, const QString& heading, int format = LVCFMT_LEFT, int width = -1);
     void SetColumnWidth(int column, int width);
-    // A column that fits its text never cuts it: it grows beyond the width the
-    // program set to its widest text and, when it is the last column, also takes
-    // whatever width the list has left. Columns wider than the list together
-    // scroll sideways.
-    void SetColumnFitsText(int column, bool fits = true);
+    // Makes a two-column list of labels and values, `column` being the values'
+    // one. The widths set with SetColumnWidth stay while every text fits in
+    // them and both columns fit the list. Otherwise the values' column is as
+    // wide as its widest text, heading included, so that no value is ever cut,
+    // and the labels' column takes the rest of the list, never less than its
+    // shortest label needs: a label that does not fit ends in "…" and shows its
+    // whole text as a tooltip. Only when the list cannot hold even the values
+    // does it scroll sideways. A line of full stops after a label is a leader
+    // that the column may cut.
+    void SetValueColumn(int column);
     int GetColumnCount() const { return columnCount(); }
 
     // Inserts an item at `row` with its text in column 0; a row beyond the end
@@ -57,9 +62,14 @@ protected:
 private:
     DWORD m_dwExStyle = 0;
     std::vector<int> m_setWidths;  // per column: the width the program set, or -1
-    std::vector<bool> m_fitsText;  // per column: grows to its widest text
+    int m_nValueColumn = -1;       // the values' column of a list of labels and values
     bool m_bFitting = false;
 
-    // Applies the rules of SetColumnWidth to every column.
+    // The width the view gives the cell of `item` in `column` to show its text
+    // whole; without the line of full stops that may end a label, if asked.
+    int CellWidth(QTreeWidgetItem* item, int column, bool withLeader = true) const;
+    // Applies the widths set, or the rule of SetValueColumn, to the columns.
     void FitColumns();
+    // Gives every cell that cuts its text that text as its tooltip.
+    void UpdateCutTextTips();
 };

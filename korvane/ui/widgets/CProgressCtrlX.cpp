@@ -115,6 +115,10 @@ void CProgressCtrlX::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QRect outer = rect();
+    // The bar is opaque: nothing clears what was shown before it. The edge's
+    // lines do not cover every device pixel of a scaled display, so the whole
+    // rectangle is filled first.
+    p.fillRect(outer, palette().color(QPalette::Base));
     // The sunken client edge, two pixels.
     qDrawWinPanel(&p, outer, palette(), true, nullptr);
     const QRect inner = outer.adjusted(2, 2, -2, -2);

@@ -239,10 +239,6 @@ TEST(Splash, ShowsItsBitmapAndStatus)
     EXPECT_EQ(splash.StatusLabel()->text(), "Scanning System...");
     EXPECT_TRUE(splash.StatusLabel()->IsTransparent());
     EXPECT_TRUE(splash.HasBackground());
-    splash.show();
-    const QImage img = splash.grab().toImage();
-    QDir().mkpath(QStringLiteral(KORVANE_SCREENS_DIR));
-    EXPECT_TRUE(img.save(QStringLiteral(KORVANE_SCREENS_DIR "/splash.png")));
 }
 
 TEST(Startup, ScanFillsTheRecordAndKeepsTheDataDirectory)

@@ -2,7 +2,6 @@
 // bar and pages, the Main page's texts and score digits, help and splash.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>

@@ -218,26 +218,25 @@ int main(int argc, char** argv)
         }
     }
 
-    {
-        CSendDlg send(nullptr, options, g_Results);
+    // The Add and Send dialogs, also with texts longer than their fields
+    // (which show their beginning).
+    COptions longTexts = options;
+    longTexts.m_strOS =
+        "Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64 #1 SMP PREEMPT_DYNAMIC x86_64";
+    longTexts.m_strCPUName = "AMD Ryzen 7 PRO 5850U with Radeon Graphics, 8 cores, 16 threads";
+    const struct {
+        COptions* machine;
+        const char* send;
+        const char* add;
+    } dialogs[] = {{&options, "send_dialog.png", "add_dialog.png"},
+                   {&longTexts, "send_dialog_long.png", "add_dialog_long.png"}};
+    for (const auto& d : dialogs) {
+        CSendDlg send(nullptr, *d.machine, g_Results);
         send.show();
-        ok = Save(send, out, "send_dialog.png") && ok;
-        CAddDialog add(options, g_GraphData, g_Results);
+        ok = Save(send, out, d.send) && ok;
+        CAddDialog add(*d.machine, g_GraphData, g_Results);
         add.show();
-        ok = Save(add, out, "add_dialog.png") && ok;
-    }
-    {
-        // Texts longer than their fields show their beginning.
-        COptions longTexts = options;
-        longTexts.m_strOS =
-            "Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64 #1 SMP PREEMPT_DYNAMIC x86_64";
-        longTexts.m_strCPUName = "AMD Ryzen 7 PRO 5850U with Radeon Graphics, 8 cores, 16 threads";
-        CSendDlg send(nullptr, longTexts, g_Results);
-        send.show();
-        ok = Save(send, out, "send_dialog_long.png") && ok;
-        CAddDialog add(longTexts, g_GraphData, g_Results);
-        add.show();
-        ok = Save(add, out, "add_dialog_long.png") && ok;
+        ok = Save(add, out, d.add) && ok;
     }
     Settings::Replace(Settings());
 

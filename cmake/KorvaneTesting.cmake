@@ -24,14 +24,13 @@ function(korvane_add_test)
 endfunction()
 
 # korvane_add_gui_test(name source.cpp LIBS ...): a Qt test with our own main
-# (one QApplication, offscreen platform), label gui; screenshots go to
-# build/<preset>/screens.
+# (one QApplication, offscreen platform), label gui. Tests save no pictures:
+# scripts/screenshots writes them.
 function(korvane_add_gui_test name source)
   cmake_parse_arguments(G "" "" "LIBS" ${ARGN})
   add_executable(${name} ${source} ${PROJECT_SOURCE_DIR}/tests/ui/gui_main.cpp)
   target_link_libraries(${name} PRIVATE ${G_LIBS} Qt6::Test GTest::gtest)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE KORVANE_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -3,7 +3,6 @@
 // streams, clipping, input lengths and the serial.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 
 #include "vorbis/decode.h"
 #include "vorbis/encode.h"
+#include "../support/PrivateTmpfs.h"
 #include "vorbis_test_support.h"
 
 using namespace vorbistest;
@@ -60,46 +60,6 @@ TEST(VorbisConvert, TruncatesSaturatesAndInterleaves)
         EXPECT_EQ(clipped, c.clips) << c.in;
     }
 }
-
-// A 1 MiB tmpfs, where this process may mount one (as root); its free space is then
-// filled up to a few KiB, so that what a test writes there runs out of room part way.
-class SmallTmpfs {
-public:
-    explicit SmallTmpfs(const std::string& where)
-        : path_(where)
-    {
-        mounted_ = mkdir(where.c_str(), 0700) == 0 &&
-                   mount("tmpfs", where.c_str(), "tmpfs", 0, "size=1m,mode=700") == 0;
-    }
-    ~SmallTmpfs()
-    {
-        if (mounted_)
-            umount2(path_.c_str(), MNT_DETACH);
-    }
-    SmallTmpfs(const SmallTmpfs&) = delete;
-    SmallTmpfs& operator=(const SmallTmpfs&) = delete;
-    bool mounted() const { return mounted_; }
-
-    void fillLeaving(off_t spare)
-    {
-        const std::string filler = path_ + "/filler";
-        int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ASSERT_GE(fd, 0);
-        const std::vector<char> block(4096, 'f');
-        off_t size = 0;
-        ssize_t n;
-        while ((n = ::write(fd, block.data(), block.size())) > 0)
-            size += n;
-        EXPECT_EQ(errno, ENOSPC);
-        ASSERT_GT(size, spare);
-        EXPECT_EQ(ftruncate(fd, size - spare), 0);
-        close(fd);
-    }
-
-private:
-    std::string path_;
-    bool mounted_ = false;
-};
 
 std::string at(const std::string& dir, const char* name)
 {
@@ -213,19 +173,22 @@ TEST(DataFiles, EachBadFileGivesZeroWithItsMessage)
         SCOPED_TRACE(c.name);
         TempDir temp;
         std::string dir = temp.path();
-        std::optional<SmallTmpfs> tmpfs;
+        // A 1 MiB tmpfs filled up to a few KiB, so that what the test writes
+        // there runs out of room part way.
+        std::optional<testfiles::SmallTmpfs> tmpfs;
         if (c.fullTmpfs) {
             dir = temp.file("fs");
-            tmpfs.emplace(dir);
-            if (!tmpfs->mounted()) {
-                std::printf("[ SKIPPED  ] %s: no tmpfs may be mounted here\n", c.name);
+            tmpfs.emplace(dir, "1m");
+            if (!tmpfs->Mounted()) {
+                std::printf("[ SKIPPED  ] %s: %s\n", c.name, tmpfs->SkipReason().c_str());
                 continue;
             }
         }
         if (c.prepare)
             c.prepare(dir, c.data ? *c.data : Bytes());
-        if (c.fullTmpfs)
-            tmpfs->fillLeaving(16 * 1024);
+        if (c.fullTmpfs) {
+            ASSERT_TRUE(tmpfs->FillLeaving(16 * 1024));
+        }
         int files = openFileCount();
         Call call = callCapturedWithin(c.test, dir, 10);
         EXPECT_EQ(call.rate, 0);

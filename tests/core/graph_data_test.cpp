@@ -504,15 +504,17 @@ TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
         if (c.expect == Expect::Refused) {
             EXPECT_FALSE(saved.ok);
             EXPECT_FALSE(saved.error.empty());
-            if (c.kind == Kind::Fifo)
+            if (c.kind == Kind::Fifo) {
                 EXPECT_TRUE(fs::is_fifo(file));
-            else if (c.kind == Kind::Bytes)
+            } else if (c.kind == Kind::Bytes) {
                 EXPECT_EQ(ReadBytes(file), original) << "the user's file stays as it was";
-            else
+            } else {
                 EXPECT_EQ(fs::file_size(file),
                           c.kind == Kind::OverCap ? CGraphData::kMaxFileBytes + 1 : users.size());
-            if (!c.oldBackup.empty())
+            }
+            if (!c.oldBackup.empty()) {
                 EXPECT_EQ(ReadBytes(backup), c.oldBackup) << "an existing copy is never replaced";
+            }
             continue;
         }
         ASSERT_TRUE(saved.ok) << saved.error;

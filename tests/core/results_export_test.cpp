@@ -10,6 +10,7 @@
 #include "../support/TestFiles.h"
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -21,12 +22,26 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
+
+// The test's own fsync, which the file replace in the (static) core library
+// binds to: it notes the inode of each file flushed and passes the call on to
+// the kernel. A test can so tell whether the new content was flushed.
+std::vector<ino_t> g_syncedInodes;
+
+extern "C" int fsync(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) == 0)
+        g_syncedInodes.push_back(st.st_ino);
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -391,9 +406,16 @@ TEST(ResultsExport, Cases)
     }
 }
 
-TEST(ReplaceFile, RefusesWhatIsNoWritableRegularFileAndLeavesItAlone)
+TEST(ReplaceFile, KeepsTheFileModeAndRefusesWhatIsNoWritableRegularFile)
 {
-    enum class Node { Fifo, Device, ReadOnly, LinkToReadOnly, LinkToWritable };
+    // A new file would get 0644: a replaced file of another mode shows
+    // whether the replace gave it back its own.
+    const mode_t oldMask = ::umask(022);
+    struct RestoreMask {
+        mode_t mask;
+        ~RestoreMask() { ::umask(mask); }
+    } restoreMask{oldMask};
+    enum class Node { Fifo, Device, ReadOnly, LinkToReadOnly, LinkToWritable, Private };
     const struct {
         const char* name;
         Node node;
@@ -404,6 +426,7 @@ TEST(ReplaceFile, RefusesWhatIsNoWritableRegularFileAndLeavesItAlone)
         {"a file of mode 0444", Node::ReadOnly, "write-protected"},
         {"a link to a file of mode 0444", Node::LinkToReadOnly, "write-protected"},
         {"a link to a writable file", Node::LinkToWritable, ""},
+        {"a file of mode 0600", Node::Private, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -431,7 +454,16 @@ TEST(ReplaceFile, RefusesWhatIsNoWritableRegularFileAndLeavesItAlone)
                 fs::permissions(real, fs::perms::owner_read);
             fs::create_symlink(real, target);
             break;
+        case Node::Private:
+            WriteBytes(target, "private");
+            fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+            break;
         }
+        // The file that a write that goes through replaces.
+        const fs::path replaced = c.node == Node::LinkToWritable ? real : target;
+        struct stat replacedBefore {};
+        ::stat(replaced.c_str(), &replacedBefore);
+        g_syncedInodes.clear();
         struct stat before {};
         ASSERT_EQ(::lstat(target.c_str(), &before), 0);
         const std::vector<std::string> names = dir.Names();
@@ -444,17 +476,25 @@ TEST(ReplaceFile, RefusesWhatIsNoWritableRegularFileAndLeavesItAlone)
         EXPECT_EQ(after.st_rdev, before.st_rdev);
         if (*c.reason == '\0') {
             ASSERT_TRUE(r.ok) << r.error;
-            EXPECT_EQ(ReadBytes(real), "new content") << "the file behind the link is replaced";
+            EXPECT_EQ(ReadBytes(replaced), "new content") << "the file behind a link is replaced";
+            struct stat replacedAfter {};
+            ASSERT_EQ(::stat(replaced.c_str(), &replacedAfter), 0);
+            EXPECT_EQ(replacedAfter.st_mode, replacedBefore.st_mode) << "the mode is kept";
+            EXPECT_NE(std::find(g_syncedInodes.begin(), g_syncedInodes.end(), replacedAfter.st_ino),
+                      g_syncedInodes.end())
+                << "the new content is flushed to the disk before it replaces the old";
             continue;
         }
         EXPECT_FALSE(r.ok);
         EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
         EXPECT_NE(r.error.find(target.string()), std::string::npos) << r.error;
         EXPECT_EQ(after.st_ino, before.st_ino) << "the target is the same node as before";
-        if (c.node == Node::ReadOnly)
+        if (c.node == Node::ReadOnly) {
             EXPECT_EQ(ReadBytes(target), "protected");
-        if (c.node == Node::LinkToReadOnly)
+        }
+        if (c.node == Node::LinkToReadOnly) {
             EXPECT_EQ(ReadBytes(real), "old");
+        }
     }
 }
 

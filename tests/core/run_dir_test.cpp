@@ -5,14 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/PrivateTmpfs.h"
 #include "../support/TestFiles.h"
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,22 +110,20 @@ TEST(DataDirCheck, ADirectoryNoFileCanBeCreatedInIsNamed)
     TempDir dir;
     const bool root = ::geteuid() == 0;
     fs::path dataDir = dir.Path();
+    std::optional<testfiles::SmallTmpfs> tmpfs;
     if (root) {
-        dataDir = dir / "ro";
-        fs::create_directory(dataDir);
-        if (::mount("tmpfs", dataDir.c_str(), "tmpfs", 0, "size=64k") != 0)
-            GTEST_SKIP() << "no tmpfs can be mounted here";
+        tmpfs.emplace(dir / "ro", "64k");
+        if (!tmpfs->Mounted())
+            GTEST_SKIP() << tmpfs->SkipReason();
+        dataDir = tmpfs->Path();
     }
     WriteBytes(dataDir / "data.qz", "OggS");
     if (root)
-        ASSERT_EQ(::mount("tmpfs", dataDir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"),
-                  0);
+        ASSERT_TRUE(tmpfs->RemountReadOnly());
     else
         fs::permissions(dataDir, fs::perms::owner_read | fs::perms::owner_exec);
     const DataDirProblems p = CheckDataDirectory(dataDir.string());
-    if (root)
-        ::umount(dataDir.c_str());
-    else
+    if (!root)
         fs::permissions(dataDir, fs::perms::owner_all);
     ASSERT_EQ(p.reasons.size(), 1u);
     EXPECT_NE(p.reasons[0].find("no file can be created"), std::string::npos) << p.reasons[0];

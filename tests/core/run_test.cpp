@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -467,10 +468,8 @@ TEST_F(RunTest, GroupAveragesAreTruncatedTowardZero)
     engine.Script(BT::_3DNowSub, {0});
     engine.Script(BT::_3DNowMul, {0});
     engine.Script(BT::_3DNowDiv, {0});  // -7 / 4 is -1, not -2
-    engine.Script(BT::SSEAdd, {2147483647});
-    engine.Script(BT::SSESub, {1});
-    engine.Script(BT::SSEMul, {0});
-    engine.Script(BT::SSEDiv, {0});  // the 32-bit sum wraps
+    for (BT t : {BT::SSEAdd, BT::SSESub, BT::SSEMul, BT::SSEDiv})
+        engine.Script(t, {INT_MAX});  // a sum past 32 bits
     engine.Script(BT::SSE2Add, {103});
     engine.Script(BT::SSE2Sub, {100});
     engine.Script(BT::SSE2Mul, {100});
@@ -483,7 +482,7 @@ TEST_F(RunTest, GroupAveragesAreTruncatedTowardZero)
     ASSERT_TRUE(Run(kAll));
     EXPECT_EQ(results.m_nMMX, 10);
     EXPECT_EQ(results.m_n3DNow, -1);
-    EXPECT_EQ(results.m_nSSE, -2147483648 / 4);
+    EXPECT_EQ(results.m_nSSE, INT_MAX);
     EXPECT_EQ(results.m_nSSE2, 100);
     // Row 11 shows MMXMul's rate, not the average.
     EXPECT_EQ(recorder.values[10], 11);

@@ -23,7 +23,7 @@ struct WorkerCase {
     int value;
 };
 
-TEST(TwoThread, WorkerValueCombinesItsCallsAsUnsigned32Bit)
+TEST(TwoThread, WorkerValueIsTheTruncatedAverageOfItsCalls)
 {
     const WorkerCase cases[] = {
         {TwoThreadTest::Int,
@@ -36,10 +36,11 @@ TEST(TwoThread, WorkerValueCombinesItsCallsAsUnsigned32Bit)
          {{BT::heapSort, 600}, {BT::quickSort, 2400}, {BT::largeObjectSort, 700}},
          1233},
         {TwoThreadTest::FFT, {{BT::FFTBenchOpt, 4650}}, 4650},
-        // A negative rate counts as its unsigned 32-bit pattern.
+        // A failed (negative) rate lowers the average; -6 / 4 truncates to -1
+        // (an unsigned 32-bit sum gives 1073741822, a shift -2).
         {TwoThreadTest::Int,
-         {{BT::IntAdd, -4}, {BT::IntSub, 0}, {BT::IntMul, 0}, {BT::IntDiv, 0}},
-         1073741823},
+         {{BT::IntAdd, -7}, {BT::IntSub, 1}, {BT::IntMul, 0}, {BT::IntDiv, 0}},
+         -1},
     };
     for (const WorkerCase& c : cases) {
         FakeEngine engine;

@@ -16,6 +16,10 @@ struct FakeOp {
     FakeOp(Kind k = Text)
         : kind(k)
     {}
+    FakeOp(Kind k, const DocInfo& d)
+        : kind(k)
+        , doc(d)
+    {}
     Kind kind;
     int page = 0;  // pages started so far
     QString text;
@@ -103,9 +107,7 @@ public:
     }
     int StartDoc(const DocInfo& info) override
     {
-        FakeOp op{FakeOp::StartDoc};
-        op.doc = info;
-        Record(op);
+        Record(FakeOp(FakeOp::StartDoc, info));
         return m_setup.failStartDoc ? SP_ERROR : 1;
     }
     int EndDoc() override

@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 
 #include "FakePrint.h"
 #include "PdfPrint.h"
+#include "../support/PrivateTmpfs.h"
 #include "core/Options.h"
 #include "core/Results.h"
 #include "ui/MessageBox.h"
@@ -61,8 +61,6 @@ TEST(ResultsPagePrint, PrintWritesTheReportOfThePageResults)
     PdfPrintPlatform platform(pdf);
     Page p;
     p.page.resize(p.page.sizeHint().expandedTo(QSize(480, 420)));
-    QDir().mkpath(QStringLiteral(KORVANE_SCREENS_DIR));
-    p.page.grab().save(QStringLiteral(KORVANE_SCREENS_DIR "/results_page_print.png"));
     p.ClickPrint();
     EXPECT_EQ(platform.printDialogCalls, 1);
     EXPECT_EQ(platform.fileDialogCalls, 1);
@@ -84,36 +82,24 @@ std::string Bytes(const QString& path)
 }
 
 // A disk that fills up while the report is written: a small file system of
-// its own (as root), else /dev/full as the target.
+// its own (where one can be mounted), else /dev/full as the target.
 TEST(ResultsPagePrint, AFullDiskIsAFailureAndTheOldFileStays)
 {
     QTemporaryDir dir;
     const QString disk = dir.filePath(QStringLiteral("disk"));
     QDir().mkpath(disk);
-    const bool mounted = ::geteuid() == 0 && ::mount("tmpfs", QFile::encodeName(disk).constData(),
-                                                     "tmpfs", 0, "size=1m") == 0;
-    struct Unmount {
-        bool mounted;
-        QString path;
-        ~Unmount()
-        {
-            if (mounted)
-                ::umount(QFile::encodeName(path).constData());
-        }
-    } unmount{mounted, disk};
+    testfiles::SmallTmpfs tmpfs(QFile::encodeName(disk).toStdString(), "1m");
+    const bool mounted = tmpfs.Mounted();
     QString target = QStringLiteral("/dev/full");
     const std::string oldReport = "the report printed last week\n";
     if (mounted) {
         target = disk + QStringLiteral("/results.pdf");
         std::ofstream(QFile::encodeName(target).constData(), std::ios::binary) << oldReport;
         // Fill the disk up to a few kilobytes, less than any report takes.
-        std::ofstream filler(QFile::encodeName(disk + QStringLiteral("/filler")).constData(),
-                             std::ios::binary);
-        const std::string block(4096, 'f');
-        for (int i = 0; i < 256 - 3 && filler.write(block.data(), block.size()); ++i) {
-        }
+        ASSERT_TRUE(tmpfs.FillLeaving(12 * 1024));
     } else {
-        std::cout << "[ NOTE     ] no tmpfs could be mounted; printing to /dev/full\n";
+        std::cout << "[ NOTE     ] no tmpfs (" << tmpfs.SkipReason()
+                  << "); printing to /dev/full\n";
     }
     const QStringList before = QDir(disk).entryList(QDir::Files | QDir::Hidden);
     {

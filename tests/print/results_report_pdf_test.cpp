@@ -1,9 +1,7 @@
 // The results report printed for real into a PDF file and read back with
-// pdftotext: texts, their order, the page count and the page breaks. The
-// pages are also rendered into the screens directory to be looked at.
+// pdftotext: texts, their order, the page count and the page breaks.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -17,14 +15,6 @@
 #include "print/CResultsPrintUnit.h"
 
 namespace {
-
-void RenderPages(const QString& pdf, const QString& name)
-{
-    QDir().mkpath(QStringLiteral(KORVANE_SCREENS_DIR));
-    RunTool(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf,
-             QStringLiteral(KORVANE_SCREENS_DIR "/") + name});
-}
 
 // Lines of the text without the run of spaces that -layout puts between the
 // pieces of one printed line.
@@ -62,9 +52,6 @@ TEST_F(ResultsReportPdf, OnePageReadsBackWithEveryLine)
     EXPECT_EQ(PdfPages(pdf), 1);
     const QString text = PdfText(pdf);
     ASSERT_FALSE(text.isEmpty()) << "pdftotext could not read the file";
-    RenderPages(pdf, QStringLiteral("results_report"));
-    QFile::remove(QStringLiteral(KORVANE_SCREENS_DIR "/results_report.pdf"));
-    QFile::copy(pdf, QStringLiteral(KORVANE_SCREENS_DIR "/results_report.pdf"));
 
     const QStringList lines = Lines(text);
     auto lineOf = [&](const QString& start) {
@@ -128,7 +115,6 @@ TEST_F(ResultsReportPdf, ASmallPageBreaksAndKeepsEveryLine)
     ASSERT_EQ(PrintResultsReport(nullptr, results), 0);
     const int pages = PdfPages(pdf);
     EXPECT_GE(pages, 2);
-    RenderPages(pdf, QStringLiteral("results_report_short"));
 
     // Page by page (form feeds part them): the headings once, the 34 result
     // lines in their order across the pages, none cut at a page's bottom.

@@ -2,7 +2,6 @@
 // bar and pages, the Main page's texts and score digits, help and splash.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -239,10 +238,6 @@ TEST(Splash, ShowsItsBitmapAndStatus)
     EXPECT_EQ(splash.StatusLabel()->text(), "Scanning System...");
     EXPECT_TRUE(splash.StatusLabel()->IsTransparent());
     EXPECT_TRUE(splash.HasBackground());
-    splash.show();
-    const QImage img = splash.grab().toImage();
-    QDir().mkpath(QStringLiteral(KORVANE_SCREENS_DIR));
-    EXPECT_TRUE(img.save(QStringLiteral(KORVANE_SCREENS_DIR "/splash.png")));
 }
 
 TEST(Startup, ScanFillsTheRecordAndKeepsTheDataDirectory)

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -128,7 +127,6 @@ TEST_F(BenchGuiTest, ProgressDialogFollowsTheRunAndCannotBeClosed)
             shownAtCall[n] = {rows, dlg->m_ctlList->GetItemText(rows - 1, 0)};
             callTests.push_back(test);
             if (test == BT::MemSSE && !escapeKeptOpen) {
-                dlg->grab().save(QStringLiteral(KORVANE_SCREENS_DIR "/bench_progress.png"));
                 QTest::keyClick(dlg, Qt::Key_Escape);
                 escapeKeptOpen = dlg->isVisible();
                 dlg->close();
@@ -256,7 +254,6 @@ TEST_F(MainWindowRun, RunTestShowsTheNewScoreOnTheMainPage)
     EXPECT_EQ(engine.CallCount(BT::IntAdd), 1 + 4);
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].startsWith("Thank you for testing Korvane!\n"));
-    dlg.grab().save(QStringLiteral(KORVANE_SCREENS_DIR "/bench_main_after_run.png"));
 }
 
 TEST_F(MainWindowRun, ClosingTheMainWindowStopsTheRunAfterTheCurrentTest)
@@ -356,8 +353,6 @@ TEST_F(MainWindowRun, TheResultsPageShowsTheRowsCompletedSoFar)
             for (int r = 1; r < list->GetItemCount(); ++r)  // row 0: the ratio
                 if (!list->GetItemText(r, 1).isEmpty())     // not a separator
                     rows[list->GetItemText(r, 0)] = list->GetItemText(r, 1);
-            if (seen.empty())
-                dlg.grab().save(QStringLiteral(KORVANE_SCREENS_DIR "/results_mid_run.png"));
             seen.push_back(rows);
             dlg.OnPageButton(ID_PAGE_MAIN);
         });

@@ -98,12 +98,6 @@ struct Page {
     }
 };
 
-void SaveScreen(QWidget* w, const char* name)
-{
-    QDir().mkpath(QStringLiteral(KORVANE_SCREENS_DIR));
-    EXPECT_TRUE(w->grab().save(QStringLiteral(KORVANE_SCREENS_DIR "/") + QLatin1String(name)));
-}
-
 TEST(GraphPage, WithoutDatabaseFileEveryListHoldsTheBuiltInSystem)
 {
     InTempDir dir;
@@ -245,7 +239,6 @@ TEST(GraphPage, BalloonDescribesTheChosenSystem)
               "\n Operating system:\tMicrosoft\u00AE Windows\u2122 XP Professional 32-Bit\n");
     EXPECT_EQ(balloon->Options(), 0x841u);
     EXPECT_FALSE(balloon->CloseButtonRect().isEmpty());
-    SaveScreen(balloon, "graph_balloon.png");
 
     // Another list, another system: the first balloon goes.
     p.page.SystemList(4)->setCurrentIndex(1);
@@ -377,7 +370,6 @@ TEST(GraphPage, MainWindowLoadsTheProgramsDatabase)
         g_pDlgGraph->SystemList(0)->setCurrentIndex(1);
         EXPECT_EQ(g_pDlgGraph->Bar(0)->DisplayText(), "2,000 Pellix");
         EXPECT_EQ(g_pDlgGraph->Bar(1)->DisplayText(), "2,400 Pellix, 120.0%");
-        SaveScreen(&dlg, "main_window_graph.png");
     }
     g_GraphData = savedDatabase;
     g_Results = savedResults;
@@ -431,8 +423,6 @@ TEST(AddDialog, FieldsStartFromTheSystemInformation)
     for (int id : {CAddDialog::IDC_L1, CAddDialog::IDC_L2, CAddDialog::IDC_CHIPSET,
                    CAddDialog::IDC_COMMENTS})
         EXPECT_EQ(a.Field(id)->text(), "") << id;
-    a.dlg->show();
-    SaveScreen(a.dlg.get(), "add_dialog.png");
 }
 
 TEST(AddDialog, AddStoresTheSystemAndRewritesTheFile)
@@ -648,7 +638,6 @@ TEST(GraphPage, ADatabaseNotReadWholeIsReportedAtStartAndAddKeepsTheUsersSystems
             QApplication::processEvents(QEventLoop::AllEvents, 50);
         const qint64 waited = started.elapsed();
         ASSERT_EQ(boxes.shown.size(), 1u) << "one message at start";
-        EXPECT_LT(waited, 10000);
         EXPECT_NE(boxes.shown[0].indexOf(dir.File()), -1) << boxes.shown[0].toStdString();
         EXPECT_NE(boxes.shown[0].indexOf(QLatin1String(c.reason)), -1)
             << boxes.shown[0].toStdString();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QEnterEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -29,12 +28,6 @@ struct Shown {
         page.Create(Page::Template());
         page.show();
         QApplication::processEvents();
-    }
-    void Save(const char* name)
-    {
-        QDir().mkpath(QStringLiteral(KORVANE_SCREENS_DIR));
-        EXPECT_TRUE(
-            page.grab().save(QStringLiteral(KORVANE_SCREENS_DIR "/") + QString::fromUtf8(name)));
     }
 };
 
@@ -68,7 +61,6 @@ TEST(OptionsPage, ShowsOnlyTheFrameAndTheNotice)
     EXPECT_EQ(library->TextColor(), 0x9696FFu);
     EXPECT_FALSE(library->isVisible());
     EXPECT_EQ(library->text(), "Static");
-    s.Save("options_page.png");
 }
 
 // The About page made with these link settings.
@@ -185,12 +177,10 @@ TEST(AboutPage, MouseOverSwapsIconCursorAndTextColour)
     EXPECT_EQ(web->CurrentTextColor(), hover);
     const QImage over = web->grab().toImage();
     EXPECT_NE(over, away);  // the other icon and text colour
-    a.shown->Save("about_page_hover.png");
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(web, &leave);
     EXPECT_FALSE(web->IsMouseOver());
     EXPECT_EQ(web->grab().toImage(), away);
-    a.shown->Save("about_page.png");
 }
 
 }  // namespace

@@ -164,10 +164,6 @@ TEST(ResultsPage, MainWindowRefillsOnEveryShowAndHide)
     dlg.OnPageButton(ID_PAGE_RESULTS);
     EXPECT_EQ(list->GetItemCount(), CDlgResults::kRowCount);
     EXPECT_EQ(list->GetItemText(9, 1), "99 MB/s");
-
-    // What the page looks like after a run.
-    QDir().mkpath(QStringLiteral(KORVANE_SCREENS_DIR));
-    EXPECT_TRUE(dlg.grab().save(QStringLiteral(KORVANE_SCREENS_DIR "/results_page.png")));
     g_Results = savedResults;
 }
 

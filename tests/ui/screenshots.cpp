@@ -1,21 +1,51 @@
-// Writes pictures of the main window and its pages, for looking at (not a
-// test): the Main page with a score, the Results page after the sample run,
-// and the Graph page comparing it with two reference systems.
+// Writes pictures of the program, for looking at (not a test): the splash; the
+// main window with a score and each of its pages (the Results page after the
+// sample run, the Graph page comparing it with two reference systems and one
+// system's balloon, the Options page, the About page with the pointer away
+// from and over the web link); the Add and Send dialogs, also with long texts;
+// a run with a scripted engine (the progress dialog part way, the Results page
+// in the middle of the run, the Main page after it); the widgets demo; and the
+// printed results report (PDF, and its pages rendered by pdftoppm), on a full
+// page and on a short one.
 //   screenshots OUTPUT_DIRECTORY
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEnterEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 
+#include "../print/PdfPrint.h"
+#include "../support/RunFakes.h"
 #include "../support/SampleRecords.h"
+#include "WidgetsDemo.h"
 #include "core/Globals.h"
 #include "core/GraphData.h"
+#include "core/Settings.h"
+#include "print/CResultsPrintJob.h"
 #include "res/ResourceIds.h"
+#include "ui/CAddDialog.h"
 #include "ui/CKorvaneDlg.h"
+#include "ui/CSendDlg.h"
+#include "ui/CSplashDlg.h"
+#include "ui/MessageBox.h"
+#include "ui/bench/BenchmarkLauncher.h"
+#include "ui/bench/CBenchDlg.h"
+#include "ui/pages/CDlgAbout.h"
 #include "ui/pages/CDlgGraph.h"
 #include "ui/pages/CDlgMain.h"
+#include "ui/widgets/CBalloonHelp.h"
+#include "ui/widgets/CBitmapDialog.h"
+#include "ui/widgets/CButtonST.h"
 #include "ui/widgets/CDigitST.h"
 
 namespace {
@@ -28,6 +58,86 @@ bool Save(QWidget& w, const QDir& out, const char* name)
     std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "wrote" : "cannot write",
                  path.toLocal8Bit().constData());
     return saved;
+}
+
+// Runs `f` on the GUI thread and waits for it: how the scripted engine, on
+// the benchmark thread, takes a picture in the middle of a run.
+void OnGuiThread(const std::function<void()>& f)
+{
+    QMetaObject::invokeMethod(qApp, f, Qt::BlockingQueuedConnection);
+}
+
+// The results report printed into OUTPUT/name.pdf and its pages rendered into
+// OUTPUT/name-N.png.
+bool SaveReport(const QDir& out, const char* name, std::optional<QPageSize> pageSize)
+{
+    const QString pdf = out.filePath(QString::fromLatin1(name) + QStringLiteral(".pdf"));
+    QFile::remove(pdf);
+    PdfPrintPlatform platform(pdf);
+    platform.pageSize = pageSize;
+    if (PrintResultsReport(nullptr, sample::Run()) != 0 || !QFile::exists(pdf)) {
+        std::fprintf(stderr, "cannot print %s\n", pdf.toLocal8Bit().constData());
+        return false;
+    }
+    std::printf("wrote %s\n", pdf.toLocal8Bit().constData());
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf,
+             out.filePath(QString::fromLatin1(name))});
+    return true;
+}
+
+// A run of the main window with a scripted engine.
+bool SaveRun(const QDir& out, const QString& dataDir)
+{
+    const COptions savedOptions = g_Options;
+    g_Options = sample::Machine();
+    g_Options.m_bMMX = g_Options.m_bSSE = g_Options.m_bSSE2 = g_Options.m_b3DNow = true;
+    g_Options.m_strAppDir = dataDir.toStdString();
+    for (const char* f : {"data.qz", "data.qzw", "data.qzo", "data.qzp"}) {
+        QFile file(QDir(dataDir).filePath(QString::fromLatin1(f)));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write("x");
+    }
+    FakeEngine engine;
+    CKorvaneDlg::SetBenchEngine(&engine);
+    SetMessageBoxHandler([](QWidget*, const QString&, int) { return IDNO; });
+
+    bool ok = true;
+    {
+        CKorvaneDlg dlg(g_Options);
+        dlg.OnInitDialog();
+        dlg.show();
+        bool progressSaved = false, midRunSaved = false;
+        engine.onCall = [&](BenchTest test) {
+            if (test == BenchTest::MemSSE && !progressSaved) {
+                progressSaved = true;
+                OnGuiThread([&] {
+                    CBenchDlg* progress = dlg.Launcher()->Dialog();
+                    ok = progress && Save(*progress, out, "bench_progress.png") && ok;
+                });
+            } else if (test == BenchTest::FFTBench && !midRunSaved) {
+                midRunSaved = true;
+                OnGuiThread([&] {
+                    dlg.OnPageButton(ID_PAGE_RESULTS);
+                    ok = Save(dlg, out, "results_mid_run.png") && ok;
+                    dlg.OnPageButton(ID_PAGE_MAIN);
+                });
+            }
+        };
+        QEventLoop loop;
+        QObject::connect(dlg.Launcher(), &BenchmarkLauncher::runFinished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);  // a stuck run ends
+        GetDlgItem<QPushButton>(g_pDlgMain, CDlgMain::IDC_RUNTEST)->click();
+        loop.exec();
+        ok = progressSaved && midRunSaved && ok;
+        ok = Save(dlg, out, "bench_main_after_run.png") && ok;
+        engine.onCall = nullptr;
+    }
+    SetMessageBoxHandler({});
+    CKorvaneDlg::SetBenchEngine(nullptr);
+    g_Options = savedOptions;
+    return ok;
 }
 
 }  // namespace
@@ -60,19 +170,90 @@ int main(int argc, char** argv)
     if (!file.SaveDatabase("results.xml").ok)
         return 1;
 
+    bool ok = true;
+    {
+        CSplashDlg splash;
+        splash.show();
+        ok = Save(splash, out, "splash.png") && ok;
+    }
+
+    // The About page shows the contact and web links of the settings.
+    Settings settings;
+    settings.Set(Settings::kContactMail, "contact@site.example");
+    settings.Set(Settings::kWebSite, "https://site.example/");
+    Settings::Replace(settings);
+
     g_Results = sample::Run();
     COptions options = sample::Machine();
-    CKorvaneDlg dlg(options);
-    dlg.OnInitDialog();
-    dlg.show();
-    g_pDlgMain->ScoreDigits()->SetValue(g_Results.m_nScore, true);
+    {
+        CKorvaneDlg dlg(options);
+        dlg.OnInitDialog();
+        dlg.show();
+        g_pDlgMain->ScoreDigits()->SetValue(g_Results.m_nScore, true);
 
-    bool ok = Save(dlg, out, "main_window.png");
-    dlg.OnPageButton(ID_PAGE_RESULTS);
-    ok = Save(dlg, out, "results_page.png") && ok;
-    dlg.OnPageButton(ID_PAGE_GRAPH);
-    g_pDlgGraph->SystemList(1)->setCurrentIndex(1);
-    g_pDlgGraph->SystemList(3)->setCurrentIndex(1);
-    ok = Save(dlg, out, "graph_page.png") && ok;
+        ok = Save(dlg, out, "main_window.png") && ok;
+        dlg.OnPageButton(ID_PAGE_RESULTS);
+        ok = Save(dlg, out, "results_page.png") && ok;
+        dlg.OnPageButton(ID_PAGE_GRAPH);
+        g_pDlgGraph->SystemList(1)->setCurrentIndex(1);
+        g_pDlgGraph->SystemList(3)->setCurrentIndex(1);
+        ok = Save(dlg, out, "graph_page.png") && ok;
+        GetDlgItem<QPushButton>(g_pDlgGraph, CDlgGraph::IDC_INFO_SYSTEM2)->click();
+        if (CBalloonHelp* balloon = g_pDlgGraph->Balloon())
+            ok = Save(*balloon, out, "graph_balloon.png") && ok;
+        else
+            ok = false;
+        dlg.OnPageButton(ID_PAGE_OPTIONS);
+        ok = Save(dlg, out, "options_page.png") && ok;
+        dlg.OnPageButton(ID_PAGE_ABOUT);
+        ok = Save(dlg, out, "about_page.png") && ok;
+        if (auto* web = GetDlgItem<CButtonST>(g_pDlgAbout, CDlgAbout::IDC_WEBBUTTON)) {
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+            QApplication::sendEvent(web, &enter);
+            ok = Save(dlg, out, "about_page_hover.png") && ok;
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(web, &leave);
+        } else {
+            ok = false;
+        }
+    }
+
+    // The Add and Send dialogs, also with texts longer than their fields
+    // (which show their beginning).
+    COptions longTexts = options;
+    longTexts.m_strOS =
+        "Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64 #1 SMP PREEMPT_DYNAMIC x86_64";
+    longTexts.m_strCPUName = "AMD Ryzen 7 PRO 5850U with Radeon Graphics, 8 cores, 16 threads";
+    const struct {
+        COptions* machine;
+        const char* send;
+        const char* add;
+    } dialogs[] = {{&options, "send_dialog.png", "add_dialog.png"},
+                   {&longTexts, "send_dialog_long.png", "add_dialog_long.png"}};
+    for (const auto& d : dialogs) {
+        CSendDlg send(nullptr, *d.machine, g_Results);
+        send.show();
+        ok = Save(send, out, d.send) && ok;
+        CAddDialog add(*d.machine, g_GraphData, g_Results);
+        add.show();
+        ok = Save(add, out, d.add) && ok;
+    }
+    Settings::Replace(Settings());
+
+    ok = SaveRun(out, work.path()) && ok;
+
+    {
+        CBitmapDialog demo;
+        ok = widgetsdemo::Build(demo) && ok;
+        demo.show();
+        ok = Save(demo, out, "widgets_demo.png") && ok;
+    }
+
+    ok = SaveReport(out, "results_report", std::nullopt) && ok;
+    // As wide as A4, a third as high: the report breaks across pages.
+    ok = SaveReport(out, "results_report_short",
+                    QPageSize(QSizeF(210, 100), QPageSize::Millimeter, QString(),
+                              QPageSize::ExactMatch)) &&
+         ok;
     return ok ? 0 : 1;
 }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -116,10 +115,6 @@ TEST(SendDialog, FieldsShowTheRecordAndTheMemoryInMegabytes)
         EXPECT_EQ(Edit(dlg, f.id)->text(), f.text) << f.id;
     }
     EXPECT_NE(GetDlgItem<QPlainTextEdit>(&dlg, CSendDlg::IDC_COMMENTS), nullptr);
-    Edit(dlg, CSendDlg::IDC_NAME)->setText(QStringLiteral("Zo\u00EB"));
-    dlg.show();
-    QDir().mkpath(QStringLiteral(KORVANE_SCREENS_DIR));
-    EXPECT_TRUE(dlg.grab().save(QStringLiteral(KORVANE_SCREENS_DIR "/send_dialog.png")));
 }
 
 TEST(SendDialog, SendMailsTheEditedTextsAndKeepsThemInTheRecord)
@@ -347,8 +342,6 @@ TEST(PrefilledFields, LongTextsShowTheirBeginning)
         }
         EXPECT_GE(filled, 4);
     }
-    EXPECT_TRUE(add.grab().save(QStringLiteral(KORVANE_SCREENS_DIR "/add_dialog_long.png")));
-    EXPECT_TRUE(send.grab().save(QStringLiteral(KORVANE_SCREENS_DIR "/send_dialog_long.png")));
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDir>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -31,6 +30,8 @@
 #include "ui/widgets/CLabel.h"
 #include "ui/widgets/CListCtrlEx.h"
 #include "ui/widgets/UrlOpener.h"
+
+#include "WidgetsDemo.h"
 
 namespace {
 
@@ -654,55 +655,14 @@ TEST(DialogTemplate, BuildsTheTableInDialogUnits)
 
 TEST(Demo, BitmapDialogWithLabelsAndAList)
 {
-    const DlgTemplate t = {
-        IDD_SPLASH,
-        340,
-        300,
-        QStringLiteral("Korvane widgets"),
-        WS_POPUP | WS_CAPTION | WS_SYSMENU,
-        0,
-        {
-            {1031, Ctl::Label, "", 7, 5, 326, 12, SS_CENTERIMAGE},
-            {IDC_STATIC, Ctl::Static, "Korvane Score", 7, 24, 60, 8},
-            {1028, Ctl::Label, "N/A", 70, 22, 60, 12, SS_CENTER | SS_CENTERIMAGE | SS_SUNKEN},
-            {1029, Ctl::Label, "Korvane 0.93 BETA", 140, 24, 190, 8},
-            {1015, Ctl::List, "", 7, 36, 326, 54},
-            {1058, Ctl::Label, "", 7, 180, 200, 8},
-            {1012, Ctl::Button, "&Run Test", 260, 177, 60, 14},
-            {IDOK, Ctl::DefButton, "OK", 280, 280, 50, 14},
-        }};
     CBitmapDialog dlg;
-    BuildDialog(&dlg, t);
-    ASSERT_TRUE(dlg.SetBackground(IDB_SPLASH, CBitmapDialog::BITMAP_CENTER));
-    auto* status = GetDlgItem<CLabel>(&dlg, 1058);
-    status->SetLabelTransparent(true).SetLabelText(QStringLiteral("Scanning System..."));
-    GetDlgItem<CLabel>(&dlg, 1028)
-        ->SetLabelBkColor(0xF0FBFF, 0, 0)
-        .SetLabelBold(true)
-        .SetLabelTextColor(0x7D877D)
-        .SetLabelText(QStringLiteral("1956"))
-        .SetLabelSunken(true);
-    GetDlgItem<CLabel>(&dlg, 1031)
-        ->SetLabelBkColor(0x00FA6400, 0x00FFE0A0, 1)
-        .SetLabelTextColor(RGB(255, 255, 255))
-        .SetLabelBold(true)
-        .SetLabelText(QStringLiteral("Gradient label"));
-    GetDlgItem<CLabel>(&dlg, 1029)->SetLabelBold(true);
-    auto* list = GetDlgItem<CListCtrlEx>(&dlg, 1015);
-    list->SetBkColor(0x00FFFAFA);
-    list->InsertColumn(0, QStringLiteral("Component"), LVCFMT_LEFT, 200);
-    list->InsertColumn(1, QStringLiteral("Version"), LVCFMT_LEFT, 70);
-    list->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-    list->AddRow(0, 2, "Main", "0.9.3");
-    list->AddRow(1, 2, "Core", "1.6.0");
-    list->AddRow(2, 2, "Hwprobe", "1.1.4");
-    list->AddRow(3, 2, "WinIO", "2.0.0");
+    ASSERT_TRUE(widgetsdemo::Build(dlg));
+    auto* status = GetDlgItem<CLabel>(&dlg, widgetsdemo::kStatus);
+    auto* list = GetDlgItem<CListCtrlEx>(&dlg, widgetsdemo::kList);
     dlg.show();
     QCoreApplication::processEvents();
 
     const QImage image = Grab(dlg);
-    QDir().mkpath(QStringLiteral(KORVANE_SCREENS_DIR));
-    EXPECT_TRUE(image.save(QStringLiteral(KORVANE_SCREENS_DIR "/widgets_demo.png")));
 
     // Around the status text the splash shows through the transparent label.
     const QImage splash = ResourceRegistry::Bitmap(IDB_SPLASH);

@@ -16,14 +16,15 @@
 
 namespace {
 
-// The group averages are 32-bit sums; a sum past the range wraps as the
-// records' 32-bit arithmetic does, without undefined behaviour.
+// A group's average, the quotient truncated toward zero. The sum is taken in
+// 64 bits, as for the integer and floating-point averages, so that large rates
+// cannot wrap it to a negative average; the average of int rates is an int.
 int TruncatedAverage(const std::vector<int>& rates)
 {
-    std::uint32_t sum = 0;
+    std::int64_t sum = 0;
     for (int r : rates)
-        sum += static_cast<std::uint32_t>(r);
-    return static_cast<std::int32_t>(sum) / static_cast<int>(rates.size());
+        sum += r;
+    return static_cast<int>(sum / static_cast<std::int64_t>(rates.size()));
 }
 
 }  // namespace

@@ -14,12 +14,15 @@
 
 namespace {
 
-std::uint32_t UnsignedSum(BenchEngine& engine, std::initializer_list<BenchTest> tests)
+// The average of the calls' rates, the quotient truncated toward zero. The
+// sum is signed and 64 bits wide: a failed (negative) rate lowers the value
+// instead of wrapping to a huge one, and large rates cannot overflow.
+int Average(BenchEngine& engine, std::initializer_list<BenchTest> tests)
 {
-    std::uint32_t sum = 0;
+    std::int64_t sum = 0;
     for (BenchTest t : tests)
-        sum += static_cast<std::uint32_t>(RateOf(engine.Call(t, std::string())));
-    return sum;
+        sum += RateOf(engine.Call(t, std::string()));
+    return static_cast<int>(sum / static_cast<std::int64_t>(tests.size()));
 }
 
 }  // namespace
@@ -28,17 +31,14 @@ int TwoThreadWorkerValue(BenchEngine& engine, TwoThreadTest test)
 {
     switch (test) {
     case TwoThreadTest::Int:
-        return static_cast<int>(UnsignedSum(engine, {BenchTest::IntAdd, BenchTest::IntSub,
-                                                     BenchTest::IntMul, BenchTest::IntDiv}) >>
-                                2);
+        return Average(
+            engine, {BenchTest::IntAdd, BenchTest::IntSub, BenchTest::IntMul, BenchTest::IntDiv});
     case TwoThreadTest::Float:
-        return static_cast<int>(UnsignedSum(engine, {BenchTest::FloatAdd, BenchTest::FloatSub,
-                                                     BenchTest::FloatMul, BenchTest::FloatDiv}) >>
-                                2);
+        return Average(engine, {BenchTest::FloatAdd, BenchTest::FloatSub, BenchTest::FloatMul,
+                                BenchTest::FloatDiv});
     case TwoThreadTest::Sort:
-        return static_cast<int>(UnsignedSum(engine, {BenchTest::heapSort, BenchTest::quickSort,
-                                                     BenchTest::largeObjectSort}) /
-                                3u);
+        return Average(engine,
+                       {BenchTest::heapSort, BenchTest::quickSort, BenchTest::largeObjectSort});
     case TwoThreadTest::FFT: return RateOf(engine.Call(BenchTest::FFTBenchOpt, std::string()));
     }
     return 0;

@@ -7,9 +7,10 @@ class ThreadPlacer;
 enum class TwoThreadTest { Int, Float, Sort, FFT };
 
 // One worker's value: its engine calls in order, then
-//   Int, Float: the sum of the four rates as an unsigned 32-bit number >> 2;
-//   Sort: the sum of heapSort, quickSort, largeObjectSort (unsigned) / 3;
+//   Int, Float: the sum of the four rates / 4;
+//   Sort: the sum of heapSort, quickSort, largeObjectSort / 3;
 //   FFT: the FFTBenchOpt rate.
+// The sums are signed 64-bit and the quotients truncated toward zero.
 int TwoThreadWorkerValue(BenchEngine& engine, TwoThreadTest test);
 
 // The values the two workers of one pass stored.

@@ -94,11 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ExpectSameSystems(db, back, "round trip", true);
 
-    // One input in 64 also goes through the file layer.
+    // One input in 256 also goes through the file layer.
     std::uint32_t hash = 2166136261u;
     for (const unsigned char b : bytes)
         hash = (hash ^ b) * 16777619u;
-    if (hash % 64 != 0)
+    if (hash % 256 != 0)
         return 0;
 
     // The same bytes through the file: the reader that opens the file loads

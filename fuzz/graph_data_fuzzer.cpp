@@ -1,8 +1,12 @@
 // The reader of "results.xml": any bytes load without a fault and leave the
 // database within its slots; what the database then writes reads back whole
-// and the same (a round trip), and the bytes read through the file-opening
-// layer load as the bytes themselves do.
+// and the same (a round trip). For a small fixed share of the inputs, chosen
+// by their bytes so that a finding reproduces, the bytes also go through the
+// file layer (open, stat, fsync, rename): they load as the bytes themselves
+// do, and a save keeps a file not read whole in its copy. Every input taking
+// that path would hold the fuzzer to a few dozen inputs a second.
 #include "core/GraphData.h"
+#include "core/xml/XmlLineWriter.h"
 
 #include <unistd.h>
 
@@ -25,13 +29,17 @@ constexpr TextArray CGraphData::*kTexts[kGraphTexts] = {
     &CGraphData::m_strOS,          &CGraphData::m_strMisc,
 };
 
-// The slots that the file holds (1 to m_nNumber - 1) are the same.
-void ExpectSameSystems(const CGraphData& a, const CGraphData& b, const char* what)
+// The slots that the file holds (1 to m_nNumber - 1) are the same. Written
+// is b a file that a wrote: a's texts as the writer holds them.
+void ExpectSameSystems(const CGraphData& a, const CGraphData& b, const char* what,
+                       bool written = false)
 {
     bool same = a.m_nNumber == b.m_nNumber;
     for (int slot = 1; same && slot < a.m_nNumber; ++slot) {
-        for (const auto text : kTexts)
-            same = same && (a.*text)[slot] == (b.*text)[slot];
+        for (const auto text : kTexts) {
+            const std::string& mine = (a.*text)[slot];
+            same = same && (written ? XmlHoldableText(mine) : mine) == (b.*text)[slot];
+        }
         for (int k = 0; k < kGraphMetrics; ++k)
             same = same && a.m_nValue[k][slot] == b.m_nValue[k][slot];
     }
@@ -54,7 +62,7 @@ struct WorkDirectory {
     }
     ~WorkDirectory()
     {
-        for (const char* name : {"/results.xml", "/results.xml.bak"})
+        for (const char* name : {"/results.xml", "/results.xml.bak", "/results.xml.lock"})
             ::unlink((path + name).c_str());
         ::rmdir(path.c_str());
     }
@@ -84,7 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "own file not read whole: %s\n", back.ReadProblem().c_str());
         std::abort();
     }
-    ExpectSameSystems(db, back, "round trip");
+    ExpectSameSystems(db, back, "round trip", true);
+
+    // One input in 256 also goes through the file layer.
+    std::uint32_t hash = 2166136261u;
+    for (const unsigned char b : bytes)
+        hash = (hash ^ b) * 16777619u;
+    if (hash % 256 != 0)
+        return 0;
 
     // The same bytes through the file: the reader that opens the file loads
     // what the bytes load, and says the same about their wholeness.

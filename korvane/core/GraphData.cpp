@@ -1,6 +1,7 @@
 #include "GraphData.h"
 
 #include "Cp1252.h"
+#include "FileLock.h"
 #include "Format.h"
 #include "RegularFile.h"
 #include "Results.h"
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -218,6 +220,20 @@ std::string ForeignEncoding(std::string_view bytes)
     return {};
 }
 
+// What kind of thing a name that is not a regular file stands for.
+const char* FileKind(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "not a regular file";
+}
+
 std::string BackupName(const std::string& fileName)
 {
     return fileName + ".bak";
@@ -230,11 +246,18 @@ FileWriteResult KeepBackup(const std::string& fileName, const std::string& bytes
     const std::string backup = BackupName(fileName);
     const RegularFileRead existing = ReadRegularFile(backup, CGraphData::kMaxFileBytes);
     if (existing.ok() && existing.bytes == bytes)
-        return FileWriteResult{true, {}};
+        return FileWriteResult{true, {}, {}};
     FileWriteResult refused;
     if (existing.status != RegularFileRead::Status::Missing) {
         refused.error = "\"" + fileName + "\" could not be read whole, and its copy \"" + backup +
-                        "\" already exists with other content; move one of them away";
+                        "\" already exists";
+        if (existing.status == RegularFileRead::Status::NotRegular)
+            refused.error += std::string(" and is ") + FileKind(existing.st.st_mode) +
+                             ", not a file; move it away";
+        else if (existing.ok())
+            refused.error += " with other content; move one of them away";
+        else
+            refused.error += ", and " + existing.Reason() + "; move it away";
         return refused;
     }
     FileWriteResult written = ReplaceFileContents(backup, bytes);
@@ -425,6 +448,27 @@ FileWriteResult CGraphData::SaveDatabase(const std::string& fileName)
     if (m_nNumber < kGraphSlots)
         ++m_nNumber;
 
+    // Saves of the same file, by this program or another Korvane, take turns
+    // from the look at the file to the rename, so that each one sees what the
+    // one before it wrote and keeps it.
+    FileWriteResult refused;
+    FileLock lock;
+    const std::string lockName = fileName + ".lock";
+    switch (lock.Lock(lockName, kSaveLockWaitMs)) {
+    case FileLock::Result::Acquired: break;
+    case FileLock::Result::Busy:
+        refused.error = "\"" + fileName +
+                        "\" is being saved by another program, which has held \"" + lockName +
+                        "\" for more than " + std::to_string(kSaveLockWaitMs / 1000) +
+                        " seconds; nothing was written, try again";
+        return refused;
+    case FileLock::Result::NoFile:
+    case FileLock::Result::Failed:
+        refused.error = "\"" + fileName + "\" is left as it is: its lock file \"" + lockName +
+                        "\" cannot be locked: " + std::strerror(lock.Error());
+        return refused;
+    }
+
     struct stat now {};
     if (::stat(fileName.c_str(), &now) != 0 && errno == ENOENT)
         return WriteAndRemember(fileName);  // nothing there to lose
@@ -433,45 +477,74 @@ FileWriteResult CGraphData::SaveDatabase(const std::string& fileName)
         return WriteAndRemember(fileName);  // the file is what was loaded
 
     // The file is not the one loaded, or was not read whole: read it as it
-    // stands and add the systems of this database after its own.
+    // stands.
     CGraphData theirs;
     theirs.LoadDatabase(fileName);
-    FileWriteResult refused;
     if (!theirs.m_file.known) {
         refused.error = "\"" + fileName + "\" is left as it is: " + theirs.m_file.problem;
         return refused;
     }
+    const bool changed = !(m_file.known && m_file.name == fileName &&
+                           SameFileVersion(m_file.stat, theirs.m_file.stat));
     const int added = std::max(0, m_nNumber - m_file.number);
-    if (theirs.m_nNumber + added > kGraphSlots) {
-        refused.error = "\"" + fileName + "\" holds " + std::to_string(theirs.m_nNumber - 1) +
-                        " systems by now; with the " + std::to_string(added) +
-                        " added here it would hold more than " + std::to_string(kGraphSlots - 1);
-        return refused;
-    }
-    if (!theirs.m_file.whole) {
-        const RegularFileRead old = ReadRegularFile(fileName, kMaxFileBytes);
-        if (!old.ok() || !SameFileVersion(old.st, theirs.m_file.stat)) {
-            refused.error = "\"" + fileName + "\" changed while it was read; try again";
+    const int held = m_nNumber - 1;
+
+    // A database that another Korvane wrote, as large as the one loaded here
+    // or larger: its systems first, then those added here.
+    if (theirs.m_file.whole && theirs.m_nNumber >= m_file.number) {
+        if (theirs.m_nNumber + added > kGraphSlots) {
+            refused.error = "\"" + fileName + "\" holds " + std::to_string(theirs.m_nNumber - 1) +
+                            " systems by now; with the " + std::to_string(added) +
+                            " added here it would hold more than " +
+                            std::to_string(kGraphSlots - 1);
             return refused;
         }
-        if (FileWriteResult kept = KeepBackup(fileName, old.bytes); !kept.ok)
-            return kept;
+        for (int k = 0; k < added; ++k) {
+            const int from = m_file.number + k;
+            const int to = theirs.m_nNumber + k;
+            for (const auto member : kTextMembers)
+                (theirs.*member)[to] = (this->*member)[from];
+            for (int metric = 0; metric < kGraphMetrics; ++metric)
+                theirs.m_nValue[metric][to] = m_nValue[metric][from];
+        }
+        const int kept = theirs.m_nNumber - 1;
+        theirs.m_nNumber += added;
+        FileWriteResult written = ReplaceFileContents(fileName, theirs.BuildDatabaseXml());
+        if (!written.ok)
+            return written;
+        TakeSystemsOf(theirs);
+        RememberWritten(fileName);
+        written.note = "\"" + fileName + "\" had been changed since this program read it. Its " +
+                       std::to_string(kept) + " systems were kept, and " +
+                       (added == 1 ? std::string("the system added here was")
+                                   : "the " + std::to_string(added) + " systems added here were") +
+                       " written after them.";
+        return written;
     }
-    for (int k = 0; k < added; ++k) {
-        const int from = m_file.number + k;
-        const int to = theirs.m_nNumber + k;
-        for (const auto member : kTextMembers)
-            (theirs.*member)[to] = (this->*member)[from];
-        for (int metric = 0; metric < kGraphMetrics; ++metric)
-            theirs.m_nValue[metric][to] = m_nValue[metric][from];
+
+    // Anything else (not a database, one cut or damaged, one with fewer
+    // systems than were read from it) would lose systems if it were merged:
+    // its bytes are kept beside it, and the systems held here are written.
+    const std::string why = !theirs.m_file.whole
+                                ? "could not be read whole (" + theirs.m_file.problem + ")"
+                                : "holds fewer systems (" + std::to_string(theirs.m_nNumber - 1) +
+                                      ") than were read from it (" +
+                                      std::to_string(m_file.number - 1) + ")";
+    const RegularFileRead old = ReadRegularFile(fileName, kMaxFileBytes);
+    if (!old.ok() || !SameFileVersion(old.st, theirs.m_file.stat)) {
+        refused.error = "\"" + fileName + "\" changed while it was read; try again";
+        return refused;
     }
-    theirs.m_nNumber += added;
-    const std::string bytes = theirs.BuildDatabaseXml();
-    FileWriteResult written = ReplaceFileContents(fileName, bytes);
+    if (FileWriteResult kept = KeepBackup(fileName, old.bytes); !kept.ok)
+        return kept;
+    FileWriteResult written = WriteAndRemember(fileName);
     if (!written.ok)
         return written;
-    TakeSystemsOf(theirs);
-    RememberWritten(fileName);
+    written.note = (changed ? "\"" + fileName +
+                                  "\" had been changed since this program read it, and " + why + "."
+                            : "\"" + fileName + "\" " + why + ".") +
+                   " Its old content was kept in \"" + BackupName(fileName) + "\", and the " +
+                   std::to_string(held) + " systems held here were written to it.";
     return written;
 }
 

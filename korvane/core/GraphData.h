@@ -72,15 +72,22 @@ public:
     // the database keeps the raised count. A full database is written
     // without raising the count.
     //
-    // Nothing the file holds is lost by the write. When the file is not the
-    // one this database loaded as it stands now (another program, or another
-    // Korvane, changed it since), it is read again and the systems added here
-    // since the load are appended after the systems it holds; the database
-    // then holds the file as written. When the file cannot be read whole, its
-    // old bytes are first kept beside it in fileName + ".bak"; where that
-    // cannot be done (the copy holds other bytes already, the file cannot be
-    // read at all) the write is refused, with the reason.
+    // Nothing the file holds is lost by the write, and no system this
+    // database holds. When the file is not the one this database loaded as
+    // it stands now (another program, or another Korvane, changed it since),
+    // it is read again. A database read whole that holds at least as many
+    // systems as were loaded is merged: the systems added here since the load
+    // are appended after its own, and the database then holds the file as
+    // written. Anything else (a file that cannot be read whole, or one with
+    // fewer systems) has its old bytes kept beside it in fileName + ".bak"
+    // first, and the systems held here are written; where the copy cannot be
+    // kept (it holds other bytes already, the file cannot be read at all)
+    // the write is refused, with the reason. The result's note says which of
+    // the two happened. Saves of the same file take turns through a lock on
+    // fileName + ".lock", held from the look at the file through the rename;
+    // one that cannot have it within kSaveLockWaitMs is refused.
     FileWriteResult SaveDatabase(const std::string& fileName);
+    static constexpr int kSaveLockWaitMs = 5000;
 
     // Whether the last LoadDatabase or LoadDatabaseFromBytes took everything
     // the file holds (true for a missing or empty file); when not,

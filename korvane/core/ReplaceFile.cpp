@@ -4,8 +4,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,20 +32,71 @@ std::string DirectoryOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-// Opens a new file named after the target in the target's directory. O_EXCL
+// Whether name is one of the temporary files of the target named base:
+// "." + base + "." + digits + ".tmp".
+bool IsTemporaryOf(std::string_view name, std::string_view base)
+{
+    constexpr std::string_view kSuffix = ".tmp";
+    if (name.size() < base.size() + 2 + 1 + kSuffix.size() || name[0] != '.' ||
+        name.substr(1, base.size()) != base || name[1 + base.size()] != '.' ||
+        name.substr(name.size() - kSuffix.size()) != kSuffix)
+        return false;
+    const std::string_view digits =
+        name.substr(base.size() + 2, name.size() - base.size() - 2 - kSuffix.size());
+    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A temporary file that is younger than this is left alone even when no one
+// holds it: its writer may be between creating and locking it.
+constexpr std::time_t kStaleAfterSeconds = 10;
+
+// Removes the temporary files of the target that a save left behind when it
+// was ended between writing and renaming. A writer holds a lock on its
+// temporary file until the rename, and the system drops the lock with the
+// process; a file that can be locked has no living writer.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& base)
+{
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr)
+        return;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* e = ::readdir(d)) {
+        if (!IsTemporaryOf(e->d_name, base))
+            continue;
+        const std::string path = dir + "/" + e->d_name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            now - held.st_mtime >= kStaleAfterSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(d);
+}
+
+// Opens a new file named after the target in the target's directory and
+// locks it until it is closed (see RemoveStaleTemporaries). O_EXCL
 // guarantees that the file is ours; mode 0666 lets the umask decide the
 // permissions as for any new file.
 int CreateTemporary(const std::string& target, std::string& tempPath, int& err)
 {
     const std::string dir = DirectoryOf(target);
     const std::string base = target.substr(target.rfind('/') + 1);
+    RemoveStaleTemporaries(dir, base);
     std::random_device seed;
     std::minstd_rand rng(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = dir + "/." + base + "." + std::to_string(rng() % 1000000) + ".tmp";
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
+        if (fd >= 0) {
+            ::flock(fd, LOCK_EX | LOCK_NB);
             return fd;
+        }
         if (errno != EEXIST) {
             err = errno;
             return -1;
@@ -81,11 +136,25 @@ FileWriteResult ReplaceFileContents(const std::string& path, std::string_view by
     bool existing = false;
     if (::lstat(path.c_str(), &st) == 0) {
         if (S_ISLNK(st.st_mode)) {
+            // The link stays a link: a file is written only where it leads.
+            // A link that leads nowhere (its target moved, or on a medium
+            // that is not there) is refused rather than replaced by a file.
             char resolved[PATH_MAX];
-            if (::realpath(path.c_str(), resolved) != nullptr) {
-                target = resolved;
-                existing = ::stat(target.c_str(), &st) == 0;
+            if (::realpath(path.c_str(), resolved) == nullptr) {
+                const int err = errno;
+                FileWriteResult r;
+                char to[PATH_MAX];
+                const ssize_t n = ::readlink(path.c_str(), to, sizeof to - 1);
+                r.error = "Cannot write \"" + path + "\": it is a symbolic link";
+                if (n >= 0)
+                    r.error += " to \"" + std::string(to, static_cast<std::size_t>(n)) + "\"";
+                r.error += err == ENOENT
+                               ? ", which does not exist"
+                               : std::string(" that cannot be followed: ") + std::strerror(err);
+                return r;
             }
+            target = resolved;
+            existing = ::stat(target.c_str(), &st) == 0;
         } else {
             existing = true;
         }
@@ -138,5 +207,5 @@ FileWriteResult ReplaceFileContents(const std::string& path, std::string_view by
         ::unlink(tempPath.c_str());
         return Failure("Cannot write", path, err);
     }
-    return FileWriteResult{true, {}};
+    return FileWriteResult{true, {}, {}};
 }

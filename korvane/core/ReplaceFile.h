@@ -8,6 +8,9 @@
 struct FileWriteResult {
     bool ok = false;
     std::string error;  // empty when ok
+    // For a write that did more than write the file (kept a copy, took in
+    // what another program wrote), what it did, for the user; else empty.
+    std::string note;
 
     explicit operator bool() const { return ok; }
 };
@@ -17,7 +20,11 @@ struct FileWriteResult {
 // are flushed to the disk, and the temporary file is renamed over the target.
 // On any failure the temporary file is removed and the target is left as it
 // was. An existing file keeps its permission bits; a symbolic link is
-// followed, so the file it points to is replaced and the link stays. A
-// target that is not a regular file (directory, device, FIFO, socket), or one
-// the user may not write or has write-protected, is refused and left alone.
+// followed, so the file it points to is replaced and the link stays; a link
+// that leads to no file is refused, and stays. A target that is not a regular
+// file (directory, device, FIFO, socket), or one the user may not write or
+// has write-protected, is refused and left alone. The temporary files that
+// earlier writes of the same target left behind when they were ended before
+// their rename (".name.NNN.tmp") are removed; a writer holds a lock on its
+// own until the rename, so that no living write loses its file.
 FileWriteResult ReplaceFileContents(const std::string& path, std::string_view bytes);

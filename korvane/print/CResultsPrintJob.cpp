@@ -8,9 +8,12 @@ void CResultsPrintJob::PrintContent()
     unit.Compose();
 }
 
-int PrintResultsReport(QWidget* parent, const CResults& results)
+int PrintResultsReport(QWidget* parent, const CResults& results, QString* reason)
 {
     CResultsPrintJob job(results);
     job.SetParentWindow(parent);
-    return job.RunJob();
+    const int result = job.RunJob();
+    if (reason)
+        *reason = job.FailureReason();
+    return result;
 }

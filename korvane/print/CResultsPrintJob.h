@@ -20,4 +20,6 @@ private:
 
 // Runs the results report's print job with its dialogs over `parent`; returns
 // the job's result (0 printed, 1 cancelled, 2 failed, 3 file dialog cancelled).
-int PrintResultsReport(QWidget* parent, const CResults& results = g_Results);
+// For a failure, `reason` (when given) receives why, where it is known.
+int PrintResultsReport(QWidget* parent, const CResults& results = g_Results,
+                       QString* reason = nullptr);

@@ -144,6 +144,8 @@ bool GPrintJob::OpenDocument(DocInfo* info)
 {
     if (m_pDC && m_pDC->StartDoc(*info) != SP_ERROR)
         return true;
+    if (m_pDC && m_pDC->GetSafeHdc())
+        m_strFailure = m_pDC->GetSafeHdc()->FailureReason();
     OnJobEnd(true);
     CloseDocument(true);
     return false;
@@ -155,8 +157,11 @@ void GPrintJob::CloseDocument(bool aborted)
         return;
     if (aborted)
         m_pDC->AbortDoc();
-    else if (m_pDC->EndDoc() == SP_ERROR)
+    else if (m_pDC->EndDoc() == SP_ERROR) {
         m_bDocumentFailed = true;
+        if (m_pDC->GetSafeHdc())
+            m_strFailure = m_pDC->GetSafeHdc()->FailureReason();
+    }
     m_pDC->Detach();
 }
 

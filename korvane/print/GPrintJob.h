@@ -58,6 +58,9 @@ public:
 
     // The window that the print and file dialogs belong to (null: the active one).
     void SetParentWindow(QWidget* parent) { m_pParentWnd = parent; }
+    // Why the document of a job that failed could not be started or
+    // finished, as the device says; empty when it does not say.
+    const QString& FailureReason() const { return m_strFailure; }
     QWidget* GetParentWindow() const { return m_pParentWnd; }
 
     static constexpr unsigned kOwnSetup = 1;  // m_dwFlags: the setup record is the job's copy
@@ -79,4 +82,5 @@ private:
     QWidget* m_pParentWnd = nullptr;
     // CloseDocument could not end the document (EndDoc failed).
     bool m_bDocumentFailed = false;
+    QString m_strFailure;
 };

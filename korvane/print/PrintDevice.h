@@ -114,6 +114,9 @@ public:
     virtual int AbortDoc() = 0;
     virtual int StartPage() = 0;
     virtual int EndPage() = 0;
+    // Why the last StartDoc or EndDoc failed, for the user; empty when the
+    // device does not say.
+    virtual QString FailureReason() const { return {}; }
 
     // Text in `font`, whose sizes are already in device units.
     virtual TextMetric GetTextMetrics(const LogFont& font) const = 0;

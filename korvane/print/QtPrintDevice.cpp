@@ -1,5 +1,6 @@
 #include "print/QtPrintDevice.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -84,6 +85,7 @@ int QtPrintDevice::GetDeviceCaps(int index) const
 
 int QtPrintDevice::StartDoc(const DocInfo& info)
 {
+    m_failure.clear();
     if (m_painter.isActive())
         return SP_ERROR;
     if (info.lpszDocName)
@@ -100,6 +102,9 @@ int QtPrintDevice::StartDoc(const DocInfo& info)
             target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
         const int fd = ::mkstemp(name.data());
         if (fd < 0) {
+            m_failure =
+                QStringLiteral("No file can be created in \"%1\": %2")
+                    .arg(target.absolutePath(), QString::fromLocal8Bit(std::strerror(errno)));
             m_target.clear();
             return SP_ERROR;
         }
@@ -111,12 +116,14 @@ int QtPrintDevice::StartDoc(const DocInfo& info)
     m_pagesStarted = 0;
     if (m_painter.begin(m_printer))
         return 1;
+    m_failure = QStringLiteral("The printer did not start the document.");
     DiscardTemporary();
     return SP_ERROR;
 }
 
 int QtPrintDevice::EndDoc()
 {
+    m_failure.clear();
     if (!m_painter.isActive())
         return SP_ERROR;
     bool ok = m_painter.end();
@@ -126,11 +133,22 @@ int QtPrintDevice::EndDoc()
         const std::string path = QFile::encodeName(m_temporary).toStdString();
         const RegularFileRead written = ReadRegularFile(path, kMaxPrintFileBytes);
         ok = ok && written.ok() && IsCompletePdf(written.bytes) && SyncFile(m_temporary);
+        if (!ok)
+            m_failure = QStringLiteral("\"%1\" could not be written whole (is the disk full?); "
+                                       "a file of that name is left as it was.")
+                            .arg(m_target);
         // The finished file takes the target's place as a whole; the target
         // keeps its permissions and links, and one the user cannot write is
         // refused.
-        ok = ok && ReplaceFileContents(QFile::encodeName(m_target).toStdString(), written.bytes).ok;
+        if (ok) {
+            const FileWriteResult replaced =
+                ReplaceFileContents(QFile::encodeName(m_target).toStdString(), written.bytes);
+            ok = replaced.ok;
+            m_failure = QString::fromStdString(replaced.error);
+        }
         DiscardTemporary();
+    } else if (!ok) {
+        m_failure = QStringLiteral("The printer did not finish the document.");
     }
     return ok ? 1 : SP_ERROR;
 }

@@ -24,6 +24,7 @@ public:
     int AbortDoc() override;
     int StartPage() override;
     int EndPage() override;
+    QString FailureReason() const override { return m_failure; }
     TextMetric GetTextMetrics(const LogFont& font) const override;
     QSize GetTextExtent(const LogFont& font, const QString& text) const override;
     int DrawText(const LogFont& font, const QString& text, const PrintRect& rect,
@@ -41,4 +42,5 @@ private:
     QString m_temporary;  // where Qt writes it meanwhile
     QPainter m_painter;
     int m_pagesStarted = 0;
+    QString m_failure;  // why the last StartDoc or EndDoc failed
 };

@@ -144,5 +144,7 @@ void CAddDialog::OnAdd()
         AfxMessageBox(QStringLiteral("File could not be opened \n") +
                           QString::fromStdString(saved.error),
                       MB_OK, this);
+    else if (!saved.note.empty())
+        AfxMessageBox(QString::fromStdString(saved.note), MB_ICONINFORMATION, this);
     accept();
 }

@@ -108,19 +108,7 @@ TEST(DataFiles, EachBadFileGivesZeroWithItsMessage)
         bool fullTmpfs = false;  // the data directory is a small tmpfs, filled up
     };
     Prepare qz = [](const std::string& d, const Bytes& b) { writeFile(at(d, "data.qz"), b); };
-    Prepare qzToFull = [](const std::string& d, const Bytes& b) {
-        writeFile(at(d, "data.qz"), b);
-        ASSERT_EQ(symlink("/dev/full", at(d, "data.qzw").c_str()), 0);
-    };
     Prepare qzw = [](const std::string& d, const Bytes& b) { writeFile(at(d, "data.qzw"), b); };
-    Prepare qzwToFull = [](const std::string& d, const Bytes&) {
-        writeFile(at(d, "data.qzw"), Bytes(40000, 1));
-        ASSERT_EQ(symlink("/dev/full", at(d, "data.qzo").c_str()), 0);
-    };
-    Prepare qzpToFull = [](const std::string& d, const Bytes& b) {
-        writeFile(at(d, "data.qzw"), b);
-        ASSERT_EQ(symlink("/dev/full", at(d, "data.qzp").c_str()), 0);
-    };
     Prepare qzFifo = [](const std::string& d, const Bytes&) {
         ASSERT_EQ(mkfifo(at(d, "data.qz").c_str(), 0600), 0);
     };
@@ -155,18 +143,15 @@ TEST(DataFiles, EachBadFileGivesZeroWithItsMessage)
         {"garbage tail", vorbisDecode, qz, &garbageTail, cutShort},
         {"data.qz a FIFO", vorbisDecode, qzFifo, nullptr, notRegularQz},
         {"data.qz a directory", vorbisDecode, qzDirectory, nullptr, notRegularQz},
-        {"data.qzw on /dev/full", vorbisDecode, qzToFull, &sample, "Error writing "},
         {"data.qzw on a full disk", vorbisDecode, qz, &sample,
          "Error writing {dir}/data.qzw: ", true},
         {"missing data.qzw", vorbisEncode, nullptr, nullptr, "data.qzw for reading"},
         {"data.qzw a FIFO", vorbisEncode, qzwFifo, nullptr, notRegularQzw},
         {"data.qzw a directory", vorbisEncode, qzwDirectory, nullptr, notRegularQzw},
         {"data.qzw linked to /dev/zero", vorbisEncode, qzwToZero, nullptr, notRegularQzw},
-        {"data.qzo on /dev/full", vorbisEncode, qzwToFull, nullptr, "Error writing "},
         {"PPMd: data.qzw a FIFO", PPMDBench, qzwFifo, nullptr, ppmdNoInput},
         {"PPMd: data.qzw a directory", PPMDBench, qzwDirectory, nullptr, ppmdNoInput},
         {"PPMd: data.qzw linked to /dev/zero", PPMDBench, qzwToZero, nullptr, ppmdNoInput},
-        {"PPMd: data.qzp on /dev/full", PPMDBench, qzpToFull, &pcm, ppmdNoOutput},
         {"PPMd: data.qzp on a full disk", PPMDBench, qzw, &pcm, ppmdNoOutput, true},
     };
     for (const Case& c : cases) {
@@ -207,6 +192,103 @@ TEST(DataFiles, EachBadFileGivesZeroWithItsMessage)
         call = callCapturedWithin(PPMDBench, dir, 10);
         EXPECT_EQ(call.rate, 0);
         EXPECT_EQ(call.err, withDir(ppmdNoInput, dir));
+    }
+}
+
+// The files the tests write are their own scratch files: whatever stands under the
+// name is replaced by a new file, never written through. A link to a file outside
+// the data directory (symbolic or hard) leaves that file's bytes alone, a link to a
+// device leaves the device alone, a dangling link creates nothing where it points, a
+// FIFO does not stop the test; each test gives its rate. A name that cannot be
+// removed (a directory) gives the test's open-failure message and 0.
+TEST(DataFiles, WrittenFilesAreMadeAfreshWhateverStandsUnderTheirName)
+{
+    const Bytes sample = musicOgg(44100);
+    const std::vector<int16_t> music = musicPcm(50000);
+    const auto* musicBytes = reinterpret_cast<const unsigned char*>(music.data());
+    const Bytes pcm(musicBytes, musicBytes + music.size() * 2);
+    const Bytes outsideBytes(5000, 0x5a);
+
+    enum class Kind { LinkToFile, LinkToDevice, HardLink, Dangling, Fifo, Directory };
+    struct Output {
+        const char* name;
+        BenchDataTestFn test;
+        const char* input;  // what the test reads
+        const Bytes* data;
+        const char* openFailure;  // {dir} stands for the data directory
+        bool saysDone;
+    };
+    const Output outputs[] = {
+        {"data.qzw", vorbisDecode, "data.qz", &sample,
+         "Cannot open {dir}/data.qzw for writing: Is a directory\n", true},
+        {"data.qzo", vorbisEncode, "data.qzw", &pcm,
+         "Cannot open {dir}/data.qzo for writing: Is a directory\n", true},
+        {"data.qzp", PPMDBench, "data.qzw", &pcm, "Couldn't open file <{dir}/data.qzp>!\n", false},
+    };
+    const struct {
+        Kind kind;
+        const char* what;
+    } kinds[] = {
+        {Kind::LinkToFile, "a symbolic link to a file outside"},
+        {Kind::LinkToDevice, "a symbolic link to /dev/full"},
+        {Kind::HardLink, "a hard link to a file outside"},
+        {Kind::Dangling, "a dangling symbolic link"},
+        {Kind::Fifo, "a FIFO"},
+        {Kind::Directory, "a directory"},
+    };
+    for (const Output& o : outputs) {
+        for (const auto& k : kinds) {
+            SCOPED_TRACE(std::string(o.name) + " is " + k.what);
+            TempDir data;
+            TempDir elsewhere;
+            const std::string dir = data.path();
+            const std::string name = at(dir, o.name);
+            const std::string outside = elsewhere.file("kept");
+            writeFile(at(dir, o.input), *o.data);
+            if (k.kind == Kind::LinkToFile || k.kind == Kind::HardLink)
+                writeFile(outside, outsideBytes);
+            switch (k.kind) {
+            case Kind::LinkToFile:
+            case Kind::Dangling: ASSERT_EQ(symlink(outside.c_str(), name.c_str()), 0); break;
+            case Kind::LinkToDevice: ASSERT_EQ(symlink("/dev/full", name.c_str()), 0); break;
+            case Kind::HardLink: ASSERT_EQ(link(outside.c_str(), name.c_str()), 0); break;
+            case Kind::Fifo: ASSERT_EQ(mkfifo(name.c_str(), 0600), 0); break;
+            case Kind::Directory:
+                ASSERT_EQ(mkdir(name.c_str(), 0700), 0);
+                writeFile(at(dir, (std::string(o.name) + "/inside").c_str()), outsideBytes);
+                break;
+            }
+            const int files = openFileCount();
+            const Call call = callCapturedWithin(o.test, dir, 20);
+            EXPECT_EQ(openFileCount(), files);
+            struct stat st {};
+            ASSERT_EQ(lstat(name.c_str(), &st), 0);
+            if (k.kind == Kind::Directory) {
+                EXPECT_EQ(call.rate, 0);
+                EXPECT_NE(call.err.find(withDir(o.openFailure, dir)), std::string::npos)
+                    << call.err;
+                EXPECT_TRUE(S_ISDIR(st.st_mode));
+                EXPECT_EQ(readFile(at(dir, (std::string(o.name) + "/inside").c_str())),
+                          outsideBytes);
+                continue;
+            }
+            EXPECT_GT(call.rate, 0) << call.err;
+            EXPECT_EQ(call.err.find("Cannot open"), std::string::npos) << call.err;
+            EXPECT_EQ(call.err.find("Done.") != std::string::npos, o.saysDone) << call.err;
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << "the name holds a file of the test's own";
+            EXPECT_EQ(st.st_nlink, 1u);
+            EXPECT_GT(st.st_size, 0);
+            if (k.kind == Kind::LinkToFile || k.kind == Kind::HardLink) {
+                EXPECT_EQ(readFile(outside), outsideBytes) << "the file outside keeps its bytes";
+            }
+            if (k.kind == Kind::Dangling) {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(outside)));
+            }
+            if (k.kind == Kind::LinkToDevice) {
+                ASSERT_EQ(stat("/dev/full", &st), 0);
+                EXPECT_TRUE(S_ISCHR(st.st_mode));
+            }
+        }
     }
 }
 

@@ -1,6 +1,9 @@
 #include "core/Cp1252.h"
+#include "core/FileLock.h"
 #include "core/GraphData.h"
+#include "core/Options.h"
 #include "core/Results.h"
+#include "core/SaveResultsXml.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <barrier>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -20,6 +24,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -157,7 +162,11 @@ TEST(GraphData, SaveAfterConstructionWritesTheBuiltInSystemAndANewSlot)
     EXPECT_EQ(ReadBytes(dir / "results.xml"),
               File(3, {SystemLines(1, kBuiltInTexts, kBuiltIn),
                        SystemLines(2, empty, std::vector<int>(38, 0))}));
-    EXPECT_EQ(dir.Count(), 1u) << "no temporary file is left behind";
+    // The lock file of the saves stays beside the file.
+    std::vector<std::string> names = dir.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"results.xml", "results.xml.lock"}))
+        << "no temporary file is left behind";
 }
 
 TEST(GraphData, AnEmptyDatabaseWritesAnEmptyDataElement)
@@ -177,14 +186,15 @@ TEST(GraphData, SaveAndLoadRoundTripKeepsTextsAndValues)
                                  "\u20AC \u2122 \u00E9",
                                  "\u4E2D\u6587 \U0001F600",
                                  "  ",
-                                 "tab\there"};
+                                 "tab\there",
+                                 "cr\rlf\ncrlf\r\n"};
     for (int slot = 2; slot < 5; ++slot) {
         int i = slot;
         for (std::string* member :
              {db.m_strShortDes, db.m_strLongDes, db.m_strCPU, db.m_strMotherboard, db.m_strChipset,
               db.m_strL1, db.m_strL2, db.m_strMemorySize, db.m_strMemoryType, db.m_strOS,
               db.m_strMisc})
-            member[slot] = texts[i++ % 6];
+            member[slot] = texts[i++ % std::size(texts)];
         for (int k = 0; k < kGraphMetrics; ++k)
             db.m_nValue[k][slot] = (k % 3 == 0 ? -1 : 1) * (k * 1000 + slot);
     }
@@ -192,6 +202,11 @@ TEST(GraphData, SaveAndLoadRoundTripKeepsTextsAndValues)
     db.m_nValue[37][4] = INT_MAX;
     db.m_strMisc[5] = "the new slot";
     ASSERT_TRUE(db.SaveDatabase((dir / "results.xml").string()).ok);
+    // Every byte is one XML 1.0 can hold; CR is a reference.
+    const std::string written = ReadBytes(dir / "results.xml");
+    EXPECT_NE(written.find("cr&#13;lf\ncrlf&#13;\n</"), std::string::npos);
+    for (const char c : written)
+        EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r');
 
     CGraphData back;
     back.LoadDatabase((dir / "results.xml").string());
@@ -219,6 +234,26 @@ TEST(GraphData, SaveAndLoadRoundTripKeepsTextsAndValues)
     EXPECT_NE(file.find("&#20013;&#25991; &#128512;"), std::string::npos);
     EXPECT_NE(file.find(">a &lt; b &amp; c &gt; d</"), std::string::npos);
     EXPECT_NE(file.find("<Overall>-2147483648</Overall>"), std::string::npos);
+}
+
+// A control character that XML cannot hold is left out of the file, which
+// stays well formed; the rest of the text survives.
+TEST(GraphData, ControlCharactersAreLeftOutAndTheFileParses)
+{
+    TempDir dir;
+    CGraphData db;
+    db.m_strShortDes[2] = "start\x01"
+                          "end";
+    db.m_strCPU[2] = "\x1b[1mbold";
+    ASSERT_TRUE(db.SaveDatabase((dir / "results.xml").string()).ok);
+    const std::string written = ReadBytes(dir / "results.xml");
+    for (const char c : written)
+        EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r');
+    CGraphData back;
+    back.LoadDatabase((dir / "results.xml").string());
+    EXPECT_TRUE(back.ReadWhole()) << back.ReadProblem();
+    EXPECT_EQ(back.m_strShortDes[2], "startend");
+    EXPECT_EQ(back.m_strCPU[2], "[1mbold");
 }
 
 TEST(GraphData, MissingOrUnusableFilesLeaveTheDatabaseAsItWas)
@@ -449,7 +484,8 @@ TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
         std::string bytes;
         const char* problem;  // part of ReadProblem()
         Expect expect;
-        std::string oldBackup;  // a results.xml.bak that is already there
+        std::string oldBackup;           // a results.xml.bak that is already there
+        const char* backupIs = nullptr;  // "a FIFO", "a directory": results.xml.bak is that
     } cases[] = {
         {"stray << between two systems", Kind::Bytes,
          users.substr(0, second) + "<<\r\n" + users.substr(second), "damaged from line",
@@ -467,6 +503,10 @@ TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
          Expect::KeptInBackup, "<<" + users},
         {"a backup of other bytes is there", Kind::Bytes, "<<" + users, "damaged", Expect::Refused,
          "an older copy"},
+        {"a FIFO of the backup's name is there", Kind::Bytes, "<<" + users, "damaged",
+         Expect::Refused, "", "a FIFO"},
+        {"a directory of the backup's name is there", Kind::Bytes, "<<" + users, "damaged",
+         Expect::Refused, "", "a directory"},
         {"over the size cap", Kind::OverCap, users, "larger than", Expect::Refused, ""},
         {"unreadable", Kind::Unreadable, users, "could not be opened", Expect::Refused, ""},
         {"a FIFO", Kind::Fifo, "", "not a regular file", Expect::Refused, ""},
@@ -491,6 +531,10 @@ TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
         }
         if (!c.oldBackup.empty())
             WriteBytes(backup, c.oldBackup);
+        if (c.backupIs && std::string(c.backupIs) == "a FIFO")
+            ASSERT_EQ(::mkfifo(backup.c_str(), 0644), 0);
+        else if (c.backupIs)
+            fs::create_directory(backup);
         const std::string original = c.kind == Kind::Bytes ? c.bytes : "";
 
         CGraphData db;
@@ -515,10 +559,20 @@ TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
             if (!c.oldBackup.empty()) {
                 EXPECT_EQ(ReadBytes(backup), c.oldBackup) << "an existing copy is never replaced";
             }
+            if (c.backupIs) {
+                EXPECT_NE(saved.error.find(std::string("results.xml.bak\" already exists and is ") +
+                                           c.backupIs),
+                          std::string::npos)
+                    << saved.error;
+                EXPECT_TRUE(c.backupIs == std::string("a FIFO") ? fs::is_fifo(backup)
+                                                                : fs::is_directory(backup));
+            }
             continue;
         }
         ASSERT_TRUE(saved.ok) << saved.error;
         EXPECT_EQ(ReadBytes(backup), original) << "the user's bytes are kept beside the file";
+        EXPECT_NE(saved.note.find("was kept in \"" + backup.string() + "\""), std::string::npos)
+            << saved.note;
         // The new file holds what could be read and the added system.
         CGraphData back;
         back.LoadDatabase(file.string());
@@ -577,6 +631,134 @@ TEST(GraphData, ASaveKeepsTheSystemsAnotherInstanceAddedSinceTheLoad)
     EXPECT_FALSE(refused.ok);
     EXPECT_NE(refused.error.find("49"), std::string::npos) << refused.error;
     EXPECT_EQ(ReadBytes(dir / "missing.xml"), before);
+}
+
+// results.xml changed under a running program, then "&Add...": every system
+// the program held is on disk afterwards. Bytes that are not a database as
+// large as the one loaded are kept in results.xml.bak first; a larger
+// database of another Korvane is merged, its systems first. The save's note
+// says which.
+TEST(GraphData, AFileChangedUnderTheProgramLosesNoneOfItsSystems)
+{
+    const std::string users = UsersFile();
+    std::vector<std::vector<std::string>> larger;
+    for (int i = 1; i <= 5; ++i) {
+        const char* names[] = {"first", "second", "third", "other 1", "other 2"};
+        larger.push_back(
+            SystemLines(i, std::vector<std::string>(11, names[i - 1]), std::vector<int>(38, i)));
+    }
+    std::tm date{};
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> after;  // the systems' short descriptions on disk
+        bool keptInBackup;
+        const char* note;
+    } cases[] = {
+        {"replaced by the XML export",
+         BuildResultsXml(COptions(), CResults(), date),
+         {"first", "second", "third", "added here"},
+         true,
+         "no Korvane_Result"},
+        {"cut",
+         users.substr(0, users.size() / 2),
+         {"first", "second", "third", "added here"},
+         true,
+         "damaged"},
+        {"emptied", "", {"first", "second", "third", "added here"}, true, "holds fewer systems"},
+        {"replaced by another instance's larger database",
+         File(6, larger),
+         {"first", "second", "third", "other 1", "other 2", "added here"},
+         false,
+         "Its 5 systems were kept"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir / "results.xml";
+        WriteBytes(file, users);
+        CGraphData db;
+        db.LoadDatabase(file.string());
+        ASSERT_TRUE(db.ReadWhole());
+        ASSERT_EQ(db.m_nNumber, 4);
+        WriteBytes(file, c.bytes);
+
+        const FileWriteResult saved = AddAndSave(db, file, "added here");
+        ASSERT_TRUE(saved.ok) << saved.error;
+        EXPECT_NE(saved.note.find(c.note), std::string::npos) << saved.note;
+        std::cout << "[ NOTE     ] " << saved.note << "\n";
+        CGraphData back;
+        back.LoadDatabase(file.string());
+        EXPECT_TRUE(back.ReadWhole()) << back.ReadProblem();
+        ASSERT_EQ(back.m_nNumber - 1, static_cast<int>(c.after.size()));
+        for (std::size_t i = 0; i < c.after.size(); ++i)
+            EXPECT_EQ(back.m_strShortDes[i + 1], c.after[i]) << i;
+        EXPECT_EQ(db.m_nNumber, back.m_nNumber) << "the program holds the file as written";
+        if (c.keptInBackup)
+            EXPECT_EQ(ReadBytes(dir / "results.xml.bak"), c.bytes);
+        else
+            EXPECT_FALSE(fs::exists(dir / "results.xml.bak"));
+    }
+}
+
+// Two programs saving the same file at the same moment take turns: the
+// second sees what the first wrote and keeps it. Each round starts from the
+// same three systems; both saves start together.
+TEST(GraphData, TwoSavesAtOnceLoseNoSystem)
+{
+    TempDir dir;
+    const fs::path file = dir / "results.xml";
+    constexpr int kRounds = 50;
+    int kept = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        WriteBytes(file, UsersFile());
+        CGraphData a;
+        CGraphData b;
+        a.LoadDatabase(file.string());
+        b.LoadDatabase(file.string());
+        std::barrier start(2);
+        FileWriteResult savedA;
+        FileWriteResult savedB;
+        std::thread other([&] {
+            start.arrive_and_wait();
+            savedB = AddAndSave(b, file, "from B");
+        });
+        start.arrive_and_wait();
+        savedA = AddAndSave(a, file, "from A");
+        other.join();
+        ASSERT_TRUE(savedA.ok) << savedA.error;
+        ASSERT_TRUE(savedB.ok) << savedB.error;
+        CGraphData back;
+        back.LoadDatabase(file.string());
+        std::vector<std::string> added(back.m_strShortDes + 4, back.m_strShortDes + back.m_nNumber);
+        std::sort(added.begin(), added.end());
+        kept += static_cast<int>(added.size());
+        EXPECT_EQ(added, (std::vector<std::string>{"from A", "from B"})) << "round " << round;
+        EXPECT_FALSE(fs::exists(dir / "results.xml.bak"));
+    }
+    std::cout << "[ COUNTS   ] systems added in " << kRounds
+              << " rounds of two saves at once: " << 2 * kRounds << ", on disk afterwards: " << kept
+              << "\n";
+}
+
+// A save waits a few seconds for the lock of another, then is refused with
+// the reason; the file stays as it was.
+TEST(GraphData, ASaveThatCannotHaveTheLockIsRefused)
+{
+    TempDir dir;
+    const fs::path file = dir / "results.xml";
+    WriteBytes(file, UsersFile());
+    CGraphData db;
+    db.LoadDatabase(file.string());
+    FileLock other;
+    ASSERT_EQ(other.TryLock((dir / "results.xml.lock").string()), FileLock::Result::Acquired);
+    const FileWriteResult refused = AddAndSave(db, file, "waited");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("is being saved by another program"), std::string::npos)
+        << refused.error;
+    EXPECT_EQ(ReadBytes(file), UsersFile());
+    other.Release();
+    ASSERT_TRUE(AddAndSave(db, file, "now").ok);
 }
 
 TEST(GraphData, TheLargestDatabaseTheProgramWritesLoadsWhole)

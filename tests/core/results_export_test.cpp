@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,8 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -248,6 +251,53 @@ TEST(XmlLineWriter, WritesTheSharedLineLayout)
     EXPECT_STREQ(sys.child("ShortDes").text().get(), "P&III <fast> \"x\" 'y'");
 }
 
+// What a text turns into: CR as a reference (a reader would make a line end
+// of it), TAB and LF as they are in a text and as references in an attribute,
+// characters XML 1.0 cannot hold left out, bytes that are not UTF-8 as
+// U+FFFD. What is written always parses, and reads back as written.
+TEST(XmlLineWriter, EveryTextIsWrittenSoThatItParses)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        std::string element;    // the element's line
+        std::string attribute;  // the attribute value as written
+        std::string readBack;
+    } cases[] = {
+        {"CR", "a\rb\r\nc", "<T>a&#13;b&#13;\nc</T>", "a&#13;b&#13;&#10;c", "a\rb\r\nc"},
+        {"TAB and LF", "a\tb\nc", "<T>a\tb\nc</T>", "a&#9;b&#10;c", "a\tb\nc"},
+        {"U+0001 and NUL",
+         std::string("a\x01"
+                     "b\0"
+                     "c",
+                     5),
+         "<T>abc</T>", "abc", "abc"},
+        {"U+001F and U+007F", "a\x1f\x7f", "<T>a\x7f</T>", "a\x7f", "a\x7f"},
+        {"U+FFFE and U+FFFF", "a\uFFFE\uFFFFb\uFFFD", "<T>ab\uFFFD</T>", "ab\uFFFD", "ab\uFFFD"},
+        {"bytes that are not UTF-8", "a\xAE\xC3", "<T>a\uFFFD\uFFFD</T>", "a\uFFFD\uFFFD",
+         "a\uFFFD\uFFFD"},
+        {"only a control character", "\x02", "<T/>", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmlLineWriter w;
+        w.Open("R");
+        w.Attribute("A", c.text);
+        w.Element("T", c.text);
+        w.Close();
+        EXPECT_EQ(w.Text(), "<R A=\"" + c.attribute + "\">\r\n" + c.element + "\r\n</R>\r\n");
+        for (const char ch : w.Text())
+            EXPECT_TRUE(static_cast<unsigned char>(ch) >= 0x20 || ch == '\t' || ch == '\n' ||
+                        ch == '\r')
+                << "a byte XML cannot hold: " << static_cast<int>(ch);
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(w.Text().c_str()));
+        EXPECT_EQ(doc.child("R").child("T").text().get(), c.readBack);
+        EXPECT_EQ(doc.child("R").attribute("A").value(), c.readBack);
+        EXPECT_EQ(XmlHoldableText(c.text), c.readBack);
+    }
+}
+
 // Where the export goes, and what is there before.
 enum class Target {
     NewFile,
@@ -415,7 +465,15 @@ TEST(ReplaceFile, KeepsTheFileModeAndRefusesWhatIsNoWritableRegularFile)
         mode_t mask;
         ~RestoreMask() { ::umask(mask); }
     } restoreMask{oldMask};
-    enum class Node { Fifo, Device, ReadOnly, LinkToReadOnly, LinkToWritable, Private };
+    enum class Node {
+        Fifo,
+        Device,
+        ReadOnly,
+        LinkToReadOnly,
+        LinkToWritable,
+        Private,
+        DanglingLink
+    };
     const struct {
         const char* name;
         Node node;
@@ -427,6 +485,8 @@ TEST(ReplaceFile, KeepsTheFileModeAndRefusesWhatIsNoWritableRegularFile)
         {"a link to a file of mode 0444", Node::LinkToReadOnly, "write-protected"},
         {"a link to a writable file", Node::LinkToWritable, ""},
         {"a file of mode 0600", Node::Private, ""},
+        {"a link to a file that does not exist", Node::DanglingLink,
+         "is a symbolic link to \"real.xml\", which does not exist"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -458,6 +518,7 @@ TEST(ReplaceFile, KeepsTheFileModeAndRefusesWhatIsNoWritableRegularFile)
             WriteBytes(target, "private");
             fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
             break;
+        case Node::DanglingLink: fs::create_symlink("real.xml", target); break;
         }
         // The file that a write that goes through replaces.
         const fs::path replaced = c.node == Node::LinkToWritable ? real : target;
@@ -495,7 +556,53 @@ TEST(ReplaceFile, KeepsTheFileModeAndRefusesWhatIsNoWritableRegularFile)
         if (c.node == Node::LinkToReadOnly) {
             EXPECT_EQ(ReadBytes(real), "old");
         }
+        if (c.node == Node::DanglingLink) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(real))) << "nothing is made where it leads";
+        }
     }
+}
+
+// A write that was ended between writing its temporary file and renaming it
+// leaves the file behind; the next write of the same target removes it, but
+// never one that a living write holds, one just made, or another's.
+TEST(ReplaceFile, TemporariesLeftBehindByEndedWritesAreRemoved)
+{
+    TempDir dir;
+    const fs::path target = dir.Path() / "target.xml";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const struct {
+        const char* name;
+        bool removed;
+        bool fresh;  // modified just now
+        bool held;   // a living write holds it
+    } cases[] = {
+        {".target.xml.123456.tmp", true, false, false},
+        {".target.xml.7.tmp", true, false, false},
+        {".target.xml.654321.tmp", false, false, true},
+        {".target.xml.222.tmp", false, true, false},
+        {".target.xml.12a.tmp", false, false, false},
+        {".other.xml.123456.tmp", false, false, false},
+        {"target.xml.123456.tmp", false, false, false},
+    };
+    std::vector<int> holders;
+    for (const auto& c : cases) {
+        const fs::path p = dir.Path() / c.name;
+        WriteBytes(p, "half a document");
+        if (!c.fresh)
+            fs::last_write_time(p, old);
+        if (c.held) {
+            const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            holders.push_back(fd);
+        }
+    }
+    ASSERT_TRUE(ReplaceFileContents(target.string(), "whole").ok);
+    for (const int fd : holders)
+        ::close(fd);
+    EXPECT_EQ(ReadBytes(target), "whole");
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(dir.Path() / c.name), !c.removed) << c.name;
 }
 
 }  // namespace

@@ -54,8 +54,77 @@ TEST(RunLock, ASecondRunInTheSameDirectoryIsRefused)
     EXPECT_EQ(second.Acquire(dir.Path().string()), RunLock::Result::Acquired);
 
     RunLock nowhere;
-    EXPECT_EQ(nowhere.Acquire((dir.Path() / "missing").string()), RunLock::Result::Unavailable);
+    EXPECT_EQ(nowhere.Acquire((dir.Path() / "missing").string()), RunLock::Result::NoLockFile);
     EXPECT_FALSE(nowhere.Held());
+}
+
+// A lock file this user cannot write (another user's, in a shared directory)
+// is locked read-only, as is a directory of that name; one that cannot be
+// opened at all is Unavailable, with the reason. A directory without the file
+// that takes no new file gives NoLockFile. Run by another user where the
+// test runs as root, whom no permission stops.
+TEST(RunLock, ALockFileThatCannotBeWrittenIsLockedReadOnly)
+{
+    enum class Setup { ReadOnlyFile, Directory, UnreadableFile, DanglingLink, UnwritableDir };
+    const struct {
+        const char* name;
+        Setup setup;
+        RunLock::Result result;
+        int err;
+    } cases[] = {
+        {"another user's read-only file", Setup::ReadOnlyFile, RunLock::Result::Acquired, 0},
+        {"a directory", Setup::Directory, RunLock::Result::Acquired, 0},
+        {"another user's unreadable file", Setup::UnreadableFile, RunLock::Result::Unavailable,
+         EACCES},
+        {"a link to a missing directory", Setup::DanglingLink, RunLock::Result::Unavailable,
+         ENOENT},
+        {"none, in a directory that takes no file", Setup::UnwritableDir,
+         RunLock::Result::NoLockFile, EACCES},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path lock = dir / RunLock::kFileName;
+        // A shared directory: everyone may add files, only owners remove them.
+        fs::permissions(dir.Path(), static_cast<fs::perms>(01777));
+        switch (c.setup) {
+        case Setup::ReadOnlyFile:
+            WriteBytes(lock, "");
+            fs::permissions(lock, static_cast<fs::perms>(0444));
+            break;
+        case Setup::Directory: fs::create_directory(lock); break;
+        case Setup::UnreadableFile:
+            WriteBytes(lock, "");
+            fs::permissions(lock, fs::perms::none);
+            break;
+        case Setup::DanglingLink: fs::create_symlink(dir / "gone" / "korvane.lock", lock); break;
+        case Setup::UnwritableDir: fs::permissions(dir.Path(), static_cast<fs::perms>(0555)); break;
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(100);
+            RunLock run;
+            const RunLock::Result r = run.Acquire(dir.Path().string());
+            const bool ok = r == c.result && run.Held() == (r == RunLock::Result::Acquired) &&
+                            (c.err == 0 || run.Error() == c.err);
+            // A lock taken read-only keeps others out all the same.
+            bool keepsOut = true;
+            if (r == RunLock::Result::Acquired) {
+                RunLock second;
+                keepsOut = second.Acquire(dir.Path().string()) == RunLock::Result::Busy;
+            }
+            ::_exit(ok && keepsOut ? 0 : 1 + static_cast<int>(r));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "1 + the result the lock gave: " << WEXITSTATUS(status);
+        fs::permissions(dir.Path(), fs::perms::owner_all);
+    }
 }
 
 TEST(DataDirCheck, SaysWhyTheDataTestsCannotWork)

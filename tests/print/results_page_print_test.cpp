@@ -107,7 +107,12 @@ TEST(ResultsPagePrint, AFullDiskIsAFailureAndTheOldFileStays)
         Page p;
         p.ClickPrint();
         ASSERT_EQ(p.messages.size(), 1u);
-        EXPECT_EQ(p.messages[0].first, QStringLiteral("The results report could not be printed."));
+        // The reason follows on a line of its own, naming the file.
+        const QStringList lines = p.messages[0].first.split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2) << p.messages[0].first.toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("The results report could not be printed."));
+        EXPECT_NE(lines[1].indexOf(target), -1) << lines[1].toStdString();
+        std::cout << "[ SHOWN    ] " << p.messages[0].first.toStdString() << "\n";
     }
     if (mounted) {
         EXPECT_EQ(Bytes(target), oldReport) << "the old file must survive";

@@ -1,6 +1,7 @@
 // "&Run Test" and the data directory: a second Korvane running in the same
-// directory is told so and does not start, and a directory the data tests
-// cannot use is named, with the tests it costs, in one message before the run.
+// directory is told so and does not start, as is a run whose lock file cannot
+// be locked, and a directory the data tests cannot use is named, with the
+// tests it costs, in one message before the run.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -78,6 +79,24 @@ TEST_F(BenchDirTest, ASecondRunInTheSameDataDirectoryIsRefused)
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_EQ(during.Acquire(g_Options.m_strAppDir), RunLock::Result::Acquired);
     EXPECT_EQ(messages.size(), 1u);
+}
+
+// A lock file that is there but cannot be locked (here a link into a missing
+// directory) is named with the reason, and the run does not start: it could
+// not keep another Korvane out.
+TEST_F(BenchDirTest, ALockFileThatCannotBeLockedIsNamedAndTheRunDoesNotStart)
+{
+    ASSERT_TRUE(QFile::link(dir.filePath("gone/korvane.lock"), dir.filePath("korvane.lock")));
+    BenchmarkLauncher launcher(&owner, engine, placer);
+    EXPECT_FALSE(launcher.OnRunTest());
+    EXPECT_FALSE(launcher.RunUnderWay());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The benchmark's lock file \"%1\" cannot be "
+                                                      "locked: No such file or directory.\n")
+                                           .arg(dir.filePath("korvane.lock"))))
+        << messages[0].toStdString();
+    EXPECT_TRUE(owner.findChildren<CBenchDlg*>().isEmpty()) << "no progress dialog";
+    EXPECT_TRUE(engine.Calls().empty());
 }
 
 TEST_F(BenchDirTest, ADataDirectoryTheTestsCannotUseIsNamedOnceAndTheRunGoesOn)

@@ -666,7 +666,11 @@ TEST(GraphPage, ADatabaseNotReadWholeIsReportedAtStartAndAddKeepsTheUsersSystems
             EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is left alone";
             continue;
         }
-        EXPECT_EQ(boxes.shown.size(), 1u) << "the add goes through";
+        // The add goes through and says that the old content was kept.
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_NE(boxes.shown[1].indexOf(QStringLiteral("was kept in \"results.xml.bak\"")), -1)
+            << boxes.shown[1].toStdString();
+        std::cout << "[ SHOWN    ] on Add: " << boxes.shown[1].toStdString() << "\n";
         QFile backup(dir.File() + QStringLiteral(".bak"));
         ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
         const QByteArray kept = backup.readAll();

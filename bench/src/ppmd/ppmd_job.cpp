@@ -2,10 +2,11 @@
 
 #include <unistd.h>
 
+#include <ext/stdio_filebuf.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <istream>
 #include <stdexcept>
 #include <streambuf>
@@ -14,6 +15,7 @@
 #include "input_file.h"
 #include "ppmd/coder.h"
 #include "ppmd/model_memory.h"
+#include "scratch_file.h"
 
 namespace bench::ppmd {
 
@@ -95,9 +97,17 @@ int PpmdJob::compress()
     std::istream in(&inBuf);
     if (outName.empty())
         outName = std::string(inName) + ".ppm";
-    std::ofstream out(outName, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!out.is_open())
+    // The output is the test's own scratch file: made afresh, never written
+    // through whatever stood under its name.
+    const int outFd = createScratchFile(outName.c_str());
+    if (outFd < 0)
         throw std::runtime_error("Couldn't open file <" + outName + ">!");
+    __gnu_cxx::stdio_filebuf<char> outBuf(outFd, std::ios::out | std::ios::binary);
+    if (!outBuf.is_open()) {
+        ::close(outFd);
+        throw std::runtime_error("Couldn't open file <" + outName + ">!");
+    }
+    std::ostream out(&outBuf);
 
     const uint32_t nameLength = static_cast<uint32_t>(std::strlen(inName));
     out.write(signature, static_cast<std::streamsize>(std::strlen(signature)));
@@ -122,7 +132,8 @@ int PpmdJob::compress()
     outputPosition = static_cast<int64_t>(out.tellp());
     out.flush();
     inBuf.close();
-    out.close();
+    if (outBuf.close() == nullptr)
+        out.setstate(std::ios::failbit);
     // A compression of part of the input, or one whose output did not reach the
     // file whole (a full disk, a device that refuses writes), did not do the work.
     if (!readWhole)

@@ -20,7 +20,8 @@ public:
     int64_t inputPosition = 0;   // result: input position after the compression
     int64_t outputPosition = 0;  // result: output position (header and body)
 
-    // Compresses inName into outName; returns 1. Throws std::runtime_error with the
+    // Compresses inName into outName, which is made afresh (createScratchFile:
+    // what stood under the name is removed first); returns 1. Throws std::runtime_error with the
     // message of the failure when a file cannot be opened (the input must be a
     // regular file), the model memory cannot be reserved, the input cannot be read
     // whole or the output cannot be written, flushed and closed.

@@ -9,6 +9,7 @@
 
 #include "input_file.h"
 #include "rate.h"
+#include "scratch_file.h"
 
 namespace bench::vorbis {
 
@@ -62,10 +63,13 @@ bool DataFile::openInput(const char* path)
 
 bool DataFile::openOutput(const char* path)
 {
-    std::FILE* f = std::fopen(path, "wb");
+    const int fd = createScratchFile(path);
+    std::FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (f == nullptr) {
         error_ = errno;
-        std::fprintf(stderr, "Cannot open %s for writing: %s\n", path, std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        std::fprintf(stderr, "Cannot open %s for writing: %s\n", path, std::strerror(error_));
         return false;
     }
     adviseSequential(f);

@@ -29,7 +29,8 @@ public:
     // Anything else is refused. A failure is reported on the standard error stream
     // with the path and the reason, and gives false.
     bool openInput(const char* path);
-    // Opens a data file for writing (created or truncated); reported like the input.
+    // Creates a data file afresh for writing (createScratchFile: whatever stood
+    // under the name is removed first); a failure is reported like the input's.
     bool openOutput(const char* path);
 
     std::FILE* get() const { return f_; }

@@ -2,35 +2,34 @@
 
 #include <string>
 
+#include "FileLock.h"
+
 // Keeps benchmark runs of several Korvane processes on one data directory
 // apart: the engine's data files there are written by each run and deleted at
 // its end, so two runs at once would spoil each other. A run holds an
-// advisory lock (flock) on the file "korvane.lock" in the data directory for
-// as long as it lasts; the lock goes with the process, however it ends.
+// advisory lock (FileLock) on the file "korvane.lock" in the data directory
+// for as long as it lasts; the lock goes with the process, however it ends.
 class RunLock {
 public:
     enum class Result {
         Acquired,     // this object holds the lock
         Busy,         // another run holds it
-        Unavailable,  // no lock file can be made there (err)
+        NoLockFile,   // there is no lock file and none can be made there: the
+                      // directory takes no new file (missing, not writable,
+                      // full), so the data tests cannot write there either
+        Unavailable,  // the lock file is there but cannot be locked (Error)
     };
-
-    RunLock() = default;
-    ~RunLock();
-    RunLock(const RunLock&) = delete;
-    RunLock& operator=(const RunLock&) = delete;
 
     // Takes the lock of the data directory without waiting. A lock already
     // held by this object is released first.
     Result Acquire(const std::string& dataDir);
     void Release();
-    bool Held() const { return m_fd >= 0; }
-    // The error of the last Acquire that gave Unavailable.
-    int Error() const { return m_err; }
+    bool Held() const { return m_lock.Held(); }
+    // The error of the last Acquire that gave NoLockFile or Unavailable.
+    int Error() const { return m_lock.Error(); }
 
     static constexpr const char* kFileName = "korvane.lock";
 
 private:
-    int m_fd = -1;
-    int m_err = 0;
+    FileLock m_lock;
 };

@@ -2,19 +2,42 @@
 
 #include <cassert>
 
+#include "Cp1252.h"
+
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+// Whether XML 1.0 can hold the character: TAB, LF, CR and everything from
+// U+0020 on, except the surrogates and U+FFFE and U+FFFF.
+bool XmlCanHold(char32_t c)
+{
+    if (c < 0x20)
+        return c == '\t' || c == '\n' || c == '\r';
+    return (c < 0xD800 || c > 0xDFFF) && c != 0xFFFE && c != 0xFFFF;
+}
+
 std::string Escape(std::string_view text, bool attribute)
 {
+    const std::string held = XmlHoldableText(text);
     std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
+    out.reserve(held.size());
+    for (const char c : held) {
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
+        // A reader turns a CR in the file into a line end: only a reference
+        // brings it back as a CR. In an attribute value TAB and LF would be
+        // read as spaces as well.
+        case '\r': out += "&#13;"; break;
+        case '\t':
+        case '\n':
+            if (attribute)
+                out += c == '\t' ? "&#9;" : "&#10;";
+            else
+                out += c;
+            break;
         case '"':
             if (attribute) {
                 out += "&quot;";
@@ -28,6 +51,29 @@ std::string Escape(std::string_view text, bool attribute)
 }
 
 }  // namespace
+
+std::string XmlHoldableText(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const unsigned char c = static_cast<unsigned char>(utf8[pos]);
+        if (c < 0x80) {
+            ++pos;
+            if (XmlCanHold(c))
+                out += static_cast<char>(c);
+            continue;
+        }
+        const std::size_t start = pos;
+        const char32_t cp = NextCodePoint(utf8, pos);
+        if (cp == kReplacementCharacter && pos - start == 1)
+            out += "\xEF\xBF\xBD";  // a byte that is not UTF-8
+        else if (XmlCanHold(cp))
+            out.append(utf8.substr(start, pos - start));
+    }
+    return out;
+}
 
 void XmlLineWriter::Raw(std::string_view line)
 {

@@ -8,10 +8,14 @@
 // Builds the text of the program's XML files in their fixed layout: every
 // element on a line of its own ending in CR LF, no indentation, an element
 // without text and without children as an empty-element tag. Texts and
-// attribute values are written byte for byte as given (the caller decides the
-// encoding), with "&", "<" and ">" replaced by entities; in attribute values
-// the double quotation mark is replaced as well, since the value stands in
-// double quotation marks. Element names are taken as given.
+// attribute values are UTF-8, written as given with "&", "<" and ">" replaced
+// by entities and CR by "&#13;" (a reader would turn a CR in the file into a
+// line end); in attribute values the double quotation mark, TAB and LF are
+// replaced as well, since the value stands in double quotation marks and a
+// reader turns white space in it into spaces. Characters that XML 1.0 cannot
+// hold (the control characters other than TAB, LF and CR, U+FFFE and U+FFFF)
+// are left out, and bytes that are not UTF-8 become U+FFFD, so that what the
+// writer writes always parses. Element names are taken as given.
 //
 //   XmlLineWriter w;
 //   w.Open("Korvane");            // <Korvane>
@@ -23,6 +27,11 @@
 //
 // An element opened with a text and then given children keeps the text and
 // the first child on its start-tag line ("<Root>1<Number>3</Number>").
+// A text as the writer writes it, before the entities: the characters XML
+// 1.0 cannot hold left out, bytes that are not UTF-8 as U+FFFD. This is what
+// a text reads back as.
+std::string XmlHoldableText(std::string_view utf8);
+
 class XmlLineWriter {
 public:
     // A line written as it stands, such as an XML declaration.

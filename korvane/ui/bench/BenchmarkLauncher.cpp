@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <cstring>
+
 #include "core/Globals.h"
 #include "core/run/DataDirCheck.h"
 #include "core/run/ThreadPlacement.h"
@@ -36,7 +38,8 @@ bool BenchmarkLauncher::OnRunTest()
 
     const std::string& dataDir = g_Options.m_strAppDir;
     const QString shownDir = QString::fromStdString(dataDir);
-    if (m_lock.Acquire(dataDir) == RunLock::Result::Busy) {
+    const RunLock::Result locked = m_lock.Acquire(dataDir);
+    if (locked == RunLock::Result::Busy) {
         AfxMessageBox(QStringLiteral("Another Korvane is running its benchmark in the data "
                                      "directory \"%1\".\nThe test does not start; run it "
                                      "again when that one has finished.")
@@ -44,8 +47,20 @@ bool BenchmarkLauncher::OnRunTest()
                       MB_ICONWARNING, m_owner);
         return false;
     }
-    // A lock file that cannot be made (a directory the user cannot write)
-    // leaves the run without the lock; the check below says what that costs.
+    // Without the lock another Korvane could run in the same directory at the
+    // same time, spoiling both runs' data files.
+    if (locked == RunLock::Result::Unavailable) {
+        const QString lockFile = QString::fromStdString(dataDir + "/" + RunLock::kFileName);
+        AfxMessageBox(QStringLiteral("The benchmark's lock file \"%1\" cannot be locked: %2.\n"
+                                     "Without it another Korvane could run in the same data "
+                                     "directory at the same time, so the test does not start.")
+                          .arg(lockFile, QString::fromUtf8(std::strerror(m_lock.Error()))),
+                      MB_ICONWARNING, m_owner);
+        return false;
+    }
+    // A directory that takes no lock file takes none of the tests' files
+    // either, so no other run can use it: the check below says what that
+    // costs, and the run goes on.
     const DataDirProblems problems = CheckDataDirectory(dataDir);
     if (!problems.ok()) {
         QString text = QStringLiteral("These tests will give 0, because they cannot use the data "

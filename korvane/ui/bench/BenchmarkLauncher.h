@@ -30,7 +30,8 @@ public:
 
     // Starts a run with g_Options and a copy of g_Results. Returns false, and
     // does nothing, while a run is under way; returns false after saying so
-    // when another process runs its benchmark in the same data directory.
+    // when another process runs its benchmark in the same data directory, or
+    // when the data directory's lock file is there but cannot be locked.
     // A data directory that the data tests cannot use is reported first, in
     // one message box, and the run goes on.
     bool OnRunTest();

@@ -189,9 +189,10 @@ QString CDlgGraph::DatabaseProblem() const
         QStringLiteral("The reference database \"%1\" could not be read whole: %2.\n")
             .arg(QDir::toNativeSeparators(path), QString::fromStdString(m_database.ReadProblem()));
     text += QStringLiteral(
-                "The Graph page shows the systems that could be read. The file is not overwritten: "
-                "when a system is added, its old content is kept in \"%1.bak\" first, and if that "
-                "cannot be done the system is not written to it.")
+                "The Graph page shows the systems that could be read. When a system is added, the "
+                "file is replaced by these systems and the new one, after its old content has been "
+                "kept in \"%1.bak\"; if that copy cannot be made, the file is left as it is and "
+                "the system is not written to it.")
                 .arg(QString::fromUtf8(kDatabaseFile));
     return text;
 }

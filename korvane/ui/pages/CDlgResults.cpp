@@ -197,7 +197,11 @@ void CDlgResults::OnSave()
 void CDlgResults::OnPrint()
 {
     // A cancelled dialog is the user's choice; only a failure is worth a word.
-    if (PrintResultsReport(window(), m_results) == 2)
-        AfxMessageBox(QStringLiteral("The results report could not be printed."), MB_ICONERROR,
-                      window());
+    QString reason;
+    if (PrintResultsReport(window(), m_results, &reason) == 2) {
+        QString text = QStringLiteral("The results report could not be printed.");
+        if (!reason.isEmpty())
+            text += QLatin1Char('\n') + reason;
+        AfxMessageBox(text, MB_ICONERROR, window());
+    }
 }

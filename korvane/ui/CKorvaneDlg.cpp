@@ -204,8 +204,9 @@ void CKorvaneDlg::done(int result)
 
 void CKorvaneDlg::CloseFromOutside()
 {
-    // A message box or the mail dialog runs an event loop of its own; it is
-    // answered as its close box would answer it, so that it returns.
+    // A message box runs an event loop of its own; it is answered as its
+    // close box would answer it, so that it returns. The mail dialog closes
+    // with the window.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible() && w->isModal())
             w->close();

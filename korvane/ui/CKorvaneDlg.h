@@ -64,8 +64,8 @@ public:
     // after its current test; the window closes when the run is over.
     void done(int result) override;
     // A request to end the program from outside (a signal): the message boxes
-    // and dialogs open above the window are dismissed, then the window closes
-    // as its close box closes it.
+    // open above the window are dismissed, then the window closes as its
+    // close box closes it.
     void CloseFromOutside();
     // The pages in the order Main, Results, Graph, Options, About.
     const std::array<CPropertyPage*, 5>& Pages() const { return m_pages; }

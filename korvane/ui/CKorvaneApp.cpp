@@ -10,6 +10,7 @@
 #include "core/run/ThreadPlacement.h"
 #include "ui/CKorvaneDlg.h"
 #include "ui/CSplashDlg.h"
+#include "ui/ExitSignals.h"
 
 std::string DataDirectoryFromCommandLine(const std::string& commandLine)
 {
@@ -81,12 +82,27 @@ int CKorvaneApp::Run(int argc, char** argv)
 
     ScanSystem(g_Options);
 
-    CKorvaneDlg dlg(g_Options);
-    dlg.OnInitDialog();
-    splash.close();
-    dlg.show();
-    dlg.raise();
-    dlg.activateWindow();
-    dlg.exec();
+    return ShowMainWindow(&splash);
+}
+
+int CKorvaneApp::ShowMainWindow(QWidget* splash)
+{
+    // From here on, the signals that end a session close the program as its
+    // window's close does; until then they end it at once, and nothing is
+    // left behind.
+    ExitSignals exitSignals;
+    {
+        CKorvaneDlg dlg(g_Options);
+        QObject::connect(&exitSignals, &ExitSignals::received, &dlg,
+                         &CKorvaneDlg::CloseFromOutside);
+        dlg.OnInitDialog();
+        if (splash)
+            splash->close();
+        dlg.show();
+        dlg.raise();
+        dlg.activateWindow();
+        dlg.exec();
+    }
+    exitSignals.EndByReceivedSignal();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 class COptions;
+class QWidget;
 
 // The data directory from the program's command line, as one string: trimmed,
 // every double quote removed, cut at the last path separator ("" when there is
@@ -25,6 +26,12 @@ public:
 
     // Runs the program; returns its exit code.
     int Run(int argc, char** argv);
+
+    // The main window with g_Options until it closes; returns the exit code.
+    // `splash` is closed once the window is built. A signal that ends the
+    // session closes the window as its close box does, and the process then
+    // ends by that signal.
+    static int ShowMainWindow(QWidget* splash = nullptr);
 
     // Scans the machine into `options` on a worker thread while the splash shows;
     // m_strAppDir is left as it is.

@@ -1,5 +1,6 @@
 #include "ui/CKorvaneDlg.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -197,17 +198,31 @@ void CKorvaneDlg::done(int result)
         m_pLauncher->StopAfterCurrentTest();
         return;
     }
+    m_bClosed = true;
     QDialog::done(result);
+}
+
+void CKorvaneDlg::CloseFromOutside()
+{
+    // A message box runs an event loop of its own; it is answered as its
+    // close box would answer it, so that it returns. The mail dialog closes
+    // with the window.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->isModal())
+            w->close();
+    done(QDialog::Rejected);
 }
 
 void CKorvaneDlg::OnRunFinished(bool completed)
 {
     if (m_bClosePending) {
         m_bClosePending = false;
+        m_bClosed = true;
         QDialog::done(m_nCloseResult);
         return;
     }
-    if (!completed)
+    // Closed while the last message of the run was up: nothing more is asked.
+    if (!completed || m_bClosed)
         return;
     if (g_pDlgMain && g_pDlgMain->ScoreDigits())
         g_pDlgMain->ScoreDigits()->SetValue(g_Results.m_nScore, true);

@@ -63,6 +63,10 @@ public:
     // Closing the window during a run (OK, Escape, the close box) stops the run
     // after its current test; the window closes when the run is over.
     void done(int result) override;
+    // A request to end the program from outside (a signal): the message boxes
+    // open above the window are dismissed, then the window closes as its
+    // close box closes it.
+    void CloseFromOutside();
     // The pages in the order Main, Results, Graph, Options, About.
     const std::array<CPropertyPage*, 5>& Pages() const { return m_pages; }
 
@@ -80,5 +84,6 @@ private:
     void OnRunFinished(bool completed);
     BenchmarkLauncher* m_pLauncher = nullptr;
     bool m_bClosePending = false;
+    bool m_bClosed = false;
     int m_nCloseResult = 0;
 };

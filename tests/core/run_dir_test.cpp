@@ -1,6 +1,8 @@
 // The data directory of a run: one run at a time per directory, and the check
 // that tells before a run which data tests cannot work there.
+#include "core/Format.h"
 #include "core/run/DataDirCheck.h"
+#include "core/run/RealEngine.h"
 #include "core/run/RunLock.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +11,12 @@
 #include "../support/TestFiles.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -129,7 +134,15 @@ TEST(RunLock, ALockFileThatCannotBeWrittenIsLockedReadOnly)
 
 TEST(DataDirCheck, SaysWhyTheDataTestsCannotWork)
 {
-    enum class Setup { Good, TooLong, NoSample, SampleIsDirectory, SampleIsFifo, NotADirectory };
+    enum class Setup {
+        Good,
+        TooLong,
+        EngineLimit,
+        NoSample,
+        SampleIsDirectory,
+        SampleIsFifo,
+        NotADirectory
+    };
     const struct {
         const char* name;
         Setup setup;
@@ -137,6 +150,7 @@ TEST(DataDirCheck, SaysWhyTheDataTestsCannotWork)
     } cases[] = {
         {"a good directory", Setup::Good, ""},
         {"a path longer than the engine takes", Setup::TooLong, "characters long"},
+        {"the engine's own limit", Setup::EngineLimit, "characters long"},
         {"no sample", Setup::NoSample, "\"data.qz\" is missing"},
         {"the sample a directory", Setup::SampleIsDirectory, "not a regular file"},
         {"the sample a FIFO", Setup::SampleIsFifo, "not a regular file"},
@@ -155,6 +169,27 @@ TEST(DataDirCheck, SaysWhyTheDataTestsCannotWork)
             ASSERT_TRUE(CheckDataDirectory(dataDir).ok()) << "the longest path that fits";
             dataDir += "/e";
             break;
+        case Setup::EngineLimit: {
+            // The engine's data tests write their files in the longest
+            // directory the check lets through, and in none longer.
+            const std::string longest =
+                dataDir + "/" + std::string(kMaxEngineDataDirLength - dataDir.size() - 1, 'd');
+            const std::string beyond = longest + "x";
+            RealBenchEngine engine;
+            for (const std::string& d : {longest, beyond}) {
+                ASSERT_TRUE(fs::create_directory(d));
+                WriteBytes(fs::path(d) / "data.qz", "OggS");
+                engine.Call(BenchTest::vorbisDecode, d);
+                engine.Call(BenchTest::vorbisEncode, d);
+                engine.Call(BenchTest::PPMDBench, d);
+                for (const char* name : {"data.qzw", "data.qzo", "data.qzp"})
+                    EXPECT_EQ(fs::exists(fs::path(d) / name), d == longest)
+                        << name << " in a directory of " << d.size() << " characters";
+            }
+            ASSERT_TRUE(CheckDataDirectory(longest).ok());
+            dataDir = beyond;
+            break;
+        }
         case Setup::NoSample: break;
         case Setup::SampleIsDirectory: fs::create_directory(dir / "data.qz"); break;
         case Setup::SampleIsFifo: ASSERT_EQ(::mkfifo((dir / "data.qz").c_str(), 0644), 0); break;
@@ -196,6 +231,89 @@ TEST(DataDirCheck, ADirectoryNoFileCanBeCreatedInIsNamed)
         fs::permissions(dataDir, fs::perms::owner_all);
     ASSERT_EQ(p.reasons.size(), 1u);
     EXPECT_NE(p.reasons[0].find("no file can be created"), std::string::npos) << p.reasons[0];
+}
+
+// The sample the build makes, which the program's runs use.
+const fs::path kSample = fs::path(KORVANE_BIN_DIR) / "data.qz";
+
+std::optional<std::uint64_t> DecodedSampleBytesOf(const std::string& bytes)
+{
+    return DecodedSampleBytes([&bytes](std::uint64_t offset, unsigned char* buf, std::size_t n) {
+        if (offset >= bytes.size())
+            return std::size_t{0};
+        const std::size_t got = std::min<std::size_t>(n, bytes.size() - offset);
+        std::memcpy(buf, bytes.data() + offset, got);
+        return got;
+    });
+}
+
+TEST(DataDirCheck, KnowsHowMuchTheSampleDecodesTo)
+{
+    // The engine's decode test is the judge: what it writes is the size.
+    TempDir dir;
+    fs::copy_file(kSample, dir / "data.qz");
+    RealBenchEngine().Call(BenchTest::vorbisDecode, dir.Path().string());
+    const std::optional<std::uint64_t> size = DecodedSampleBytesOf(testfiles::ReadBytes(kSample));
+    ASSERT_TRUE(size.has_value());
+    EXPECT_EQ(*size, fs::file_size(dir / "data.qzw"));
+
+    // Without a Vorbis stream that has a length there is nothing to go by.
+    EXPECT_FALSE(DecodedSampleBytesOf("").has_value());
+    EXPECT_FALSE(DecodedSampleBytesOf("OggS").has_value());
+    EXPECT_FALSE(DecodedSampleBytesOf(testfiles::ReadBytes(kSample).substr(0, 4096)).has_value())
+        << "the header pages alone carry no length";
+}
+
+TEST(DataDirCheck, NamesTheFreeSpaceWhenTheTestsWouldFillTheFileSystem)
+{
+    // What the check weighs: the decoded sample twice and the sample.
+    const std::uint64_t needed =
+        2 * *DecodedSampleBytesOf(testfiles::ReadBytes(kSample)) + fs::file_size(kSample);
+    const struct {
+        const char* name;
+        const char* size;
+        bool earlierRun;  // the files of an earlier run fill the rest
+        bool shortfall;
+    } cases[] = {
+        {"a 1 MiB file system, which the sample nearly half fills", "1m", false, true},
+        {"room for all three files", "16m", false, false},
+        {"an earlier run's files are overwritten, their room counts", "16m", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        testfiles::SmallTmpfs tmpfs(dir / "small", c.size);
+        if (!tmpfs.Mounted())
+            GTEST_SKIP() << tmpfs.SkipReason();
+        const fs::path dataDir = tmpfs.Path();
+        fs::copy_file(kSample, dataDir / "data.qz");
+        if (c.earlierRun) {
+            const std::uint64_t pcm = *DecodedSampleBytesOf(testfiles::ReadBytes(kSample));
+            WriteBytes(dataDir / "data.qzw", std::string(pcm, 'w'));
+            WriteBytes(dataDir / "data.qzp", std::string(pcm, 'p'));
+            WriteBytes(dataDir / "data.qzo", std::string(fs::file_size(kSample), 'o'));
+            ASSERT_TRUE(tmpfs.FillLeaving(4096));
+        }
+        struct statvfs vfs {};
+        ASSERT_EQ(::statvfs(dataDir.c_str(), &vfs), 0);
+        const std::uint64_t freeKib = std::uint64_t{vfs.f_bavail} * vfs.f_frsize / 1024;
+
+        const DataDirProblems p = CheckDataDirectory(dataDir.string());
+        if (!c.shortfall) {
+            EXPECT_TRUE(p.ok()) << p.reasons.front();
+            continue;
+        }
+        ASSERT_EQ(p.reasons.size(), 1u);
+        const std::string& reason = p.reasons[0];
+        EXPECT_NE(reason.find("only " + std::to_string(freeKib) + " KiB are free there"),
+                  std::string::npos)
+            << reason;
+        const std::uint64_t neededKib = (needed + 1023) / 1024;
+        EXPECT_NE(reason.find(FormatThousands(neededKib) + " KiB"), std::string::npos) << reason;
+        EXPECT_NE(reason.find(FormatThousands(neededKib - freeKib) + " KiB short"),
+                  std::string::npos)
+            << reason;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // "&Run Test" and the data directory: a second Korvane running in the same
 // directory is told so and does not start, as is a run whose lock file cannot
-// be locked, and a directory the data tests cannot use is named, with the
-// tests it costs, in one message before the run.
+// be locked; a directory the data tests cannot use is named, with the tests it
+// costs, in one message before the run, and data tests that fail all the same
+// are named after it.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -9,8 +10,13 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "../support/PrivateTmpfs.h"
 #include "../support/RunFakes.h"
 #include "core/Globals.h"
 #include "core/run/RunLock.h"
@@ -115,6 +121,93 @@ TEST_F(BenchDirTest, ADataDirectoryTheTestsCannotUseIsNamedOnceAndTheRunGoesOn)
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_TRUE(finished.front().front().toBool()) << "the run went on to its end";
     EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(BenchDirTest, DataTestsThatGaveZeroAreNamedWithTheReasonBeforeTheMailQuestion)
+{
+    enum class Trouble { DiskFillsDuringRun, NoneVisible, CheckSaidSoBefore };
+    const struct {
+        const char* name;
+        Trouble trouble;
+        std::vector<BenchTest> zero;  // the data tests that give 0
+        const char* reason;           // in the message after the run; null: none comes
+    } cases[] = {
+        {"the file system fills up during the run",
+         Trouble::DiskFillsDuringRun,
+         {BenchTest::vorbisDecode, BenchTest::vorbisEncode, BenchTest::PPMDBench},
+         "KiB are free there"},
+        {"one test fails, the directory shows no reason",
+         Trouble::NoneVisible,
+         {BenchTest::PPMDBench},
+         "without a known reason"},
+        {"the check said before the run why they would",
+         Trouble::CheckSaidSoBefore,
+         {BenchTest::vorbisDecode, BenchTest::vorbisEncode, BenchTest::PPMDBench},
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        QTemporaryDir base;
+        std::unique_ptr<testfiles::SmallTmpfs> tmpfs;
+        if (c.trouble == Trouble::DiskFillsDuringRun) {
+            // Room enough when the run starts; another program takes it.
+            tmpfs = std::make_unique<testfiles::SmallTmpfs>(base.filePath("small").toStdString(),
+                                                            "16m");
+            if (!tmpfs->Mounted())
+                GTEST_SKIP() << tmpfs->SkipReason();
+            g_Options.m_strAppDir = tmpfs->Path().string();
+            std::filesystem::copy_file(std::filesystem::path(KORVANE_BIN_DIR) / "data.qz",
+                                       tmpfs->Path() / "data.qz");
+        } else if (c.trouble == Trouble::CheckSaidSoBefore) {
+            g_Options.m_strAppDir = base.path().toStdString();  // no sample there
+        } else {
+            g_Options.m_strAppDir = dir.path().toStdString();
+        }
+        FakeEngine scripted;
+        for (BenchTest t : c.zero)
+            scripted.Script(t, {0});
+        bool filled = false;
+        scripted.onCall = [&](BenchTest t) {
+            if (t == BenchTest::vorbisDecode && tmpfs && !filled)
+                filled = tmpfs->FillLeaving(4096);
+        };
+        BenchmarkLauncher launcher(&owner, scripted, placer);
+        QSignalSpy finished(&launcher, &BenchmarkLauncher::runFinished);
+        int finishedBeforeMessage = -1;
+        SetMessageBoxHandler([&](QWidget*, const QString& text, int) {
+            messages.push_back(text);
+            finishedBeforeMessage = static_cast<int>(finished.size());
+            return IDOK_ANSWER;
+        });
+        ASSERT_TRUE(launcher.OnRunTest());
+        const std::size_t before = messages.size();
+        EXPECT_EQ(before, c.trouble == Trouble::CheckSaidSoBefore ? 1u : 0u);
+        ASSERT_TRUE(finished.wait(60000));
+        EXPECT_TRUE(finished.front().front().toBool());
+        if (tmpfs) {
+            EXPECT_TRUE(filled);
+        }
+
+        if (!c.reason) {
+            EXPECT_EQ(messages.size(), before) << "the reason was given once, before the run";
+            continue;
+        }
+        ASSERT_EQ(messages.size(), before + 1);
+        EXPECT_EQ(finishedBeforeMessage, 0) << "the message comes before the mail question";
+        const QString& text = messages.back();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("These tests failed and gave 0")))
+            << text.toStdString();
+        EXPECT_NE(text.indexOf(QString::fromStdString(g_Options.m_strAppDir)), -1);
+        EXPECT_NE(text.indexOf(QLatin1String(c.reason)), -1) << text.toStdString();
+        for (const auto& [test, label] :
+             {std::pair{BenchTest::vorbisDecode, "Ogg Vorbis Audio Decoding"},
+              {BenchTest::vorbisEncode, "Ogg Vorbis Audio Encoding"},
+              {BenchTest::PPMDBench, "PPMD Compression Algorithm(Optimized)"}}) {
+            const bool failed = std::find(c.zero.begin(), c.zero.end(), test) != c.zero.end();
+            EXPECT_EQ(text.indexOf(QLatin1String(label)) != -1, failed) << label;
+        }
+    }
 }
 
 }  // namespace

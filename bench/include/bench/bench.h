@@ -3,7 +3,15 @@
 // (mangled) name carries the parameter list and the program binds to the full signature.
 #pragma once
 
+#include <cstddef>
+
 #define BENCH_EXPORT __attribute__((visibility("default")))
+
+// The data tests build the path of each of their files in a buffer of this many
+// characters: the data directory, the file name with its leading separator
+// ("/data.qzw" is the longest) and the terminating NUL. A longer directory is
+// refused, and the test returns 0.
+inline constexpr std::size_t kBenchPathBufferSize = 256;
 
 // A test without argument.
 using BenchTestFn = long (*)();

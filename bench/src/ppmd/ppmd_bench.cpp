@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr size_t kPathBuffer = 256;
+constexpr size_t kPathBuffer = kBenchPathBufferSize;
 constexpr const char kInputFile[] = "/data.qzw";
 constexpr const char kOutputFile[] = "/data.qzp";
 // The longest directory that leaves room for the longer file name and the terminator.

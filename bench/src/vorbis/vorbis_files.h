@@ -1,6 +1,8 @@
 // Files and rates shared by the Vorbis decode and encode tests.
 #pragma once
 
+#include <bench/bench.h>
+
 #include <cstddef>
 #include <cstdio>
 
@@ -8,7 +10,7 @@ namespace bench::vorbis {
 
 // Each test builds its paths in buffers of this size: the data directory, a file
 // name beginning with the separator, and the terminating NUL.
-constexpr std::size_t kPathBufferSize = 256;
+constexpr std::size_t kPathBufferSize = kBenchPathBufferSize;
 
 // Copies dataDir followed by name ("/data.qz" and so on) into buf. A directory
 // too long for the buffer (or none at all) is refused with a message on the

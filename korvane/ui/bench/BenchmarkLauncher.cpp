@@ -12,6 +12,23 @@
 #include "ui/bench/CBenchDlgThread.h"
 #include "ui/MessageBox.h"
 
+namespace {
+
+// The lines of a data-directory message that name the tests and the reasons.
+QString TestsAndReasons(const std::vector<std::string>& tests,
+                        const std::vector<std::string>& reasons)
+{
+    QString text;
+    for (const std::string& test : tests)
+        text += QStringLiteral("    %1\n").arg(QString::fromStdString(test));
+    text += QStringLiteral("Why:\n");
+    for (const std::string& reason : reasons)
+        text += QStringLiteral("    %1\n").arg(QString::fromStdString(reason));
+    return text;
+}
+
+}  // namespace
+
 BenchmarkLauncher::BenchmarkLauncher(QWidget* owner, BenchEngine& engine, ThreadPlacer& placer,
                                      ScoreStep score)
     : QObject(owner)
@@ -62,15 +79,12 @@ bool BenchmarkLauncher::OnRunTest()
     // either, so no other run can use it: the check below says what that
     // costs, and the run goes on.
     const DataDirProblems problems = CheckDataDirectory(dataDir);
+    m_bDataDirReported = !problems.ok();
     if (!problems.ok()) {
         QString text = QStringLiteral("These tests will give 0, because they cannot use the data "
                                       "directory \"%1\":\n")
                            .arg(shownDir);
-        for (const char* test : kDataDirTests)
-            text += QStringLiteral("    %1\n").arg(QString::fromUtf8(test));
-        text += QStringLiteral("Why:\n");
-        for (const std::string& reason : problems.reasons)
-            text += QStringLiteral("    %1\n").arg(QString::fromStdString(reason));
+        text += TestsAndReasons(DataDirTestNames(), problems.reasons);
         text += QStringLiteral("The other tests run as usual.");
         AfxMessageBox(text, MB_ICONWARNING, m_owner);
     }
@@ -128,7 +142,28 @@ void BenchmarkLauncher::OnThreadFinishedRun(const CResults& results, bool comple
     // The run has deleted its data files by now.
     m_lock.Release();
     QApplication::restoreOverrideCursor();
+    if (completed && !m_bDataDirReported)
+        ReportFailedDataTests(results);
     emit runFinished(completed);
+}
+
+void BenchmarkLauncher::ReportFailedDataTests(const CResults& results)
+{
+    // The engine tells the program no reason; the directory is looked at
+    // again, now that the run's files are gone.
+    const std::vector<std::string> failed = FailedDataDirTests(results);
+    if (failed.empty())
+        return;
+    const std::string& dataDir = g_Options.m_strAppDir;
+    std::vector<std::string> reasons = CheckDataDirectory(dataDir).reasons;
+    if (reasons.empty())
+        reasons.push_back(
+            "they failed without a known reason; the data directory looks usable now");
+    QString text = QStringLiteral("These tests failed and gave 0 in the data directory \"%1\":\n")
+                       .arg(QString::fromStdString(dataDir));
+    text += TestsAndReasons(failed, reasons);
+    text += QStringLiteral("The score counts them as 0.");
+    AfxMessageBox(text, MB_ICONWARNING, m_owner);
 }
 
 CBenchDlg* BenchmarkLauncher::Dialog() const

@@ -33,7 +33,9 @@ public:
     // when another process runs its benchmark in the same data directory, or
     // when the data directory's lock file is there but cannot be locked.
     // A data directory that the data tests cannot use is reported first, in
-    // one message box, and the run goes on.
+    // one message box, and the run goes on. When the directory looked usable
+    // but a data test gives 0 all the same, one message box says so after
+    // the run, before runFinished.
     bool OnRunTest();
     bool RunUnderWay() const { return m_bRunning; }
 
@@ -52,6 +54,10 @@ signals:
 
 private:
     void OnThreadFinishedRun(const CResults& results, bool completed);
+    // After a completed run whose data directory looked usable: one message
+    // box that names the data tests that gave 0 and why, as far as the
+    // directory tells.
+    void ReportFailedDataTests(const CResults& results);
 
     QWidget* m_owner;
     BenchEngine& m_engine;
@@ -60,6 +66,8 @@ private:
     std::unique_ptr<CBenchDlgThread> m_pThread;
     QPointer<CBenchDlg> m_pBenchDlg;
     bool m_bRunning = false;
+    // The check before the run found the data directory unusable and said so.
+    bool m_bDataDirReported = false;
     // Held for the whole run: keeps other Korvane processes from running in
     // the same data directory at the same time.
     RunLock m_lock;

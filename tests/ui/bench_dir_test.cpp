@@ -123,6 +123,27 @@ TEST_F(BenchDirTest, ADataDirectoryTheTestsCannotUseIsNamedOnceAndTheRunGoesOn)
     EXPECT_EQ(messages.size(), 1u);
 }
 
+// The window closed while that message is up (by the user, or by a signal
+// that ends the session): the run does not start behind it.
+TEST_F(BenchDirTest, AWindowClosedDuringTheDataDirectoryMessageStartsNoRun)
+{
+    ASSERT_TRUE(QFile::remove(dir.filePath("data.qz")));
+    SetMessageBoxHandler([this](QWidget*, const QString& text, int) {
+        messages.push_back(text);
+        owner.close();
+        return IDOK_ANSWER;
+    });
+    BenchmarkLauncher launcher(&owner, engine, placer);
+    EXPECT_FALSE(launcher.OnRunTest());
+    EXPECT_FALSE(launcher.RunUnderWay());
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(owner.findChildren<CBenchDlg*>().isEmpty()) << "no progress dialog";
+    EXPECT_TRUE(engine.Calls().empty());
+    RunLock after;
+    EXPECT_EQ(after.Acquire(g_Options.m_strAppDir), RunLock::Result::Acquired)
+        << "the lock is let go";
+}
+
 TEST_F(BenchDirTest, DataTestsThatGaveZeroAreNamedWithTheReasonBeforeTheMailQuestion)
 {
     enum class Trouble { DiskFillsDuringRun, NoneVisible, CheckSaidSoBefore };

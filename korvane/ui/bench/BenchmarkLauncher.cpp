@@ -86,7 +86,14 @@ bool BenchmarkLauncher::OnRunTest()
                            .arg(shownDir);
         text += TestsAndReasons(DataDirTestNames(), problems.reasons);
         text += QStringLiteral("The other tests run as usual.");
+        const bool shown = m_owner && m_owner->window()->isVisible();
         AfxMessageBox(text, MB_ICONWARNING, m_owner);
+        // The window was closed while the message was up (by the user or by a
+        // signal): there is no one left to run the tests for.
+        if (shown && !m_owner->window()->isVisible()) {
+            m_lock.Release();
+            return false;
+        }
     }
 
     if (!m_pThread) {

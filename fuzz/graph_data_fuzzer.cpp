@@ -5,6 +5,7 @@
 // file layer (open, stat, fsync, rename): they load as the bytes themselves
 // do, and a save keeps a file not read whole in its copy. Every input taking
 // that path would hold the fuzzer to a few dozen inputs a second.
+#include "FuzzWorkDir.h"
 #include "core/GraphData.h"
 #include "core/xml/XmlLineWriter.h"
 
@@ -49,29 +50,11 @@ void ExpectSameSystems(const CGraphData& a, const CGraphData& b, const char* wha
     }
 }
 
-// A directory of the fuzzer's own for the file round trips, removed at exit.
-struct WorkDirectory {
-    std::string path;
-    WorkDirectory()
-    {
-        char tmpl[] = "/tmp/graph-data-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(tmpl);
-        if (made == nullptr)
-            std::abort();
-        path = made;
-    }
-    ~WorkDirectory()
-    {
-        for (const char* name : {"/results.xml", "/results.xml.bak", "/results.xml.lock"})
-            ::unlink((path + name).c_str());
-        ::rmdir(path.c_str());
-    }
-};
-
 const std::string& WorkDir()
 {
-    static const WorkDirectory dir;
-    return dir.path;
+    static const FuzzWorkDir dir("graph-data-fuzz",
+                                 {"results.xml", "results.xml.bak", "results.xml.lock"});
+    return dir.Path();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // a control character or a space at either end; the port is none or one from 1
 // to 65535; and the bytes read through the file load as the bytes themselves
 // do, with the same problems under the file's name.
+#include "FuzzWorkDir.h"
 #include "core/Settings.h"
 
 #include <sys/stat.h>
@@ -29,28 +30,10 @@ const char* const kKeys[] = {
     std::abort();
 }
 
-// A directory of the fuzzer's own for the file, removed at exit.
-struct WorkDirectory {
-    std::string path;
-    WorkDirectory()
-    {
-        char tmpl[] = "/tmp/settings-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(tmpl);
-        if (made == nullptr)
-            std::abort();
-        path = made;
-    }
-    ~WorkDirectory()
-    {
-        ::unlink((path + "/korvane.conf").c_str());
-        ::rmdir(path.c_str());
-    }
-};
-
 const std::string& WorkDir()
 {
-    static const WorkDirectory dir;
-    return dir.path;
+    static const FuzzWorkDir dir("settings-fuzz", {"korvane.conf"});
+    return dir.Path();
 }
 
 }  // namespace

@@ -149,6 +149,15 @@ std::unique_ptr<CGraphData> Loaded(const std::string& bytes)
     return db;
 }
 
+// Every byte of a written file is one that XML 1.0 can hold: no control
+// character but TAB, LF and CR.
+void ExpectOnlyBytesXmlHolds(const std::string& written)
+{
+    for (const char c : written)
+        EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r')
+            << "a byte XML cannot hold: " << static_cast<int>(c);
+}
+
 TEST(GraphData, SaveAfterConstructionWritesTheBuiltInSystemAndANewSlot)
 {
     TempDir dir;
@@ -205,8 +214,7 @@ TEST(GraphData, SaveAndLoadRoundTripKeepsTextsAndValues)
     // Every byte is one XML 1.0 can hold; CR is a reference.
     const std::string written = ReadBytes(dir / "results.xml");
     EXPECT_NE(written.find("cr&#13;lf\ncrlf&#13;\n</"), std::string::npos);
-    for (const char c : written)
-        EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r');
+    ExpectOnlyBytesXmlHolds(written);
 
     CGraphData back;
     back.LoadDatabase((dir / "results.xml").string());
@@ -247,8 +255,7 @@ TEST(GraphData, ControlCharactersAreLeftOutAndTheFileParses)
     db.m_strCPU[2] = "\x1b[1mbold";
     ASSERT_TRUE(db.SaveDatabase((dir / "results.xml").string()).ok);
     const std::string written = ReadBytes(dir / "results.xml");
-    for (const char c : written)
-        EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r');
+    ExpectOnlyBytesXmlHolds(written);
     CGraphData back;
     back.LoadDatabase((dir / "results.xml").string());
     EXPECT_TRUE(back.ReadWhole()) << back.ReadProblem();
@@ -686,7 +693,6 @@ TEST(GraphData, AFileChangedUnderTheProgramLosesNoneOfItsSystems)
         const FileWriteResult saved = AddAndSave(db, file, "added here");
         ASSERT_TRUE(saved.ok) << saved.error;
         EXPECT_NE(saved.note.find(c.note), std::string::npos) << saved.note;
-        std::cout << "[ NOTE     ] " << saved.note << "\n";
         CGraphData back;
         back.LoadDatabase(file.string());
         EXPECT_TRUE(back.ReadWhole()) << back.ReadProblem();

@@ -112,7 +112,6 @@ TEST(ResultsPagePrint, AFullDiskIsAFailureAndTheOldFileStays)
         ASSERT_EQ(lines.size(), 2) << p.messages[0].first.toStdString();
         EXPECT_EQ(lines[0], QStringLiteral("The results report could not be printed."));
         EXPECT_NE(lines[1].indexOf(target), -1) << lines[1].toStdString();
-        std::cout << "[ SHOWN    ] " << p.messages[0].first.toStdString() << "\n";
     }
     if (mounted) {
         EXPECT_EQ(Bytes(target), oldReport) << "the old file must survive";

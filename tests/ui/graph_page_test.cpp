@@ -670,7 +670,6 @@ TEST(GraphPage, ADatabaseNotReadWholeIsReportedAtStartAndAddKeepsTheUsersSystems
         ASSERT_EQ(boxes.shown.size(), 2u);
         EXPECT_NE(boxes.shown[1].indexOf(QStringLiteral("was kept in \"results.xml.bak\"")), -1)
             << boxes.shown[1].toStdString();
-        std::cout << "[ SHOWN    ] on Add: " << boxes.shown[1].toStdString() << "\n";
         QFile backup(dir.File() + QStringLiteral(".bak"));
         ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
         const QByteArray kept = backup.readAll();

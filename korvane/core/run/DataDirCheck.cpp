@@ -107,7 +107,8 @@ std::string Kib(std::uint64_t kib)
 // by side at the end: the decoded sample, the encode test's Ogg file (about
 // the size of the sample, which is Ogg Vorbis of the same sound) and the
 // PPMd file (sound compresses little: at most about its input). Files of an
-// earlier run are truncated by the tests, so their room counts as free.
+// earlier run are removed by the tests before they write, so their room
+// counts as free.
 std::string SpaceProblem(const std::string& dataDir, const Sample& sample)
 {
     if (!sample.decodedBytes)

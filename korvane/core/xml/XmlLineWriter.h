@@ -27,11 +27,6 @@
 //
 // An element opened with a text and then given children keeps the text and
 // the first child on its start-tag line ("<Root>1<Number>3</Number>").
-// A text as the writer writes it, before the entities: the characters XML
-// 1.0 cannot hold left out, bytes that are not UTF-8 as U+FFFD. This is what
-// a text reads back as.
-std::string XmlHoldableText(std::string_view utf8);
-
 class XmlLineWriter {
 public:
     // A line written as it stands, such as an XML declaration.
@@ -63,3 +58,8 @@ private:
     std::string m_pendingTag;   // "<name" and its attributes
     std::string m_pendingText;  // escaped text
 };
+
+// A text as the writer writes it, before the entities: the characters XML
+// 1.0 cannot hold left out, bytes that are not UTF-8 as U+FFFD. This is what
+// a text reads back as.
+std::string XmlHoldableText(std::string_view utf8);

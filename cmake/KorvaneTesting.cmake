@@ -4,8 +4,27 @@
 # slow (runs real engine workloads), tsan (run by the thread-sanitizer build).
 find_package(GTest REQUIRED)
 
+# A test's name says where its file is: the test built from tests/<folder>/<file>.cpp
+# is named <folder>_<file>, or <file> when the file's name already starts with
+# <folder>_ (tests/print/print_job_test.cpp is print_job_test).
+function(korvane_check_test_name name source)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  get_filename_component(stem ${source} NAME_WE)
+  string(FIND "${stem}" "${folder}_" at)
+  if(at EQUAL 0)
+    set(expected ${stem})
+  else()
+    set(expected ${folder}_${stem})
+  endif()
+  if(NOT name STREQUAL expected)
+    message(FATAL_ERROR "Test ${name} is built from ${folder}/${source}: name it ${expected}")
+  endif()
+endfunction()
+
 function(korvane_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  list(GET T_SOURCES 0 main_source)
+  korvane_check_test_name(${T_NAME} ${main_source})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -21,6 +40,10 @@ function(korvane_add_test)
   if(T_ENV)
     set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENV}")
   endif()
+  # The tests of each label, for the targets that build just them (unit_tests, tsan_tests).
+  foreach(label ${T_LABELS})
+    set_property(GLOBAL APPEND PROPERTY KORVANE_TESTS_${label} ${T_NAME})
+  endforeach()
 endfunction()
 
 # korvane_add_gui_test(name source.cpp LIBS ...): a Qt test with our own main
@@ -28,6 +51,7 @@ endfunction()
 # scripts/screenshots writes them.
 function(korvane_add_gui_test name source)
   cmake_parse_arguments(G "" "" "LIBS" ${ARGN})
+  korvane_check_test_name(${name} ${source})
   add_executable(${name} ${source} ${PROJECT_SOURCE_DIR}/tests/ui/gui_main.cpp)
   target_link_libraries(${name} PRIVATE ${G_LIBS} Qt6::Test GTest::gtest)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -215,11 +215,12 @@ TEST(CopyFrame, TwentyPassesOverTheWholeBlockThenACleanMmxState)
         EXPECT_EQ(r.allocated[1], kBlock) << m.name;
         ASSERT_EQ(r.passes, 20) << m.name;
         EXPECT_TRUE(r.filled) << m.name;
-        for (int pass = 0; pass < r.passes; ++pass) {
-            EXPECT_EQ(r.bytes[pass], kBlock) << m.name << " pass " << pass;
-            EXPECT_EQ(r.dst[pass], r.dst[0]) << m.name << " pass " << pass;
-            EXPECT_EQ(r.src[pass], r.src[0]) << m.name << " pass " << pass;
-        }
+        int odd = 0;  // the first pass that is not the whole block from the buffers' starts
+        while (odd < r.passes && r.bytes[odd] == kBlock && r.dst[odd] == r.dst[0] &&
+               r.src[odd] == r.src[0])
+            ++odd;
+        EXPECT_EQ(odd, r.passes) << m.name << ": pass " << odd << " copies " << r.bytes[odd]
+                                 << " bytes";
         EXPECT_NE(r.dst[0], r.src[0]) << m.name;
     }
 }

@@ -8,8 +8,11 @@
 // export inlines its kernel; the out-of-line copies in kCopyMethods serve the
 // tests that check the copies on small buffers.
 //
-// This file is compiled with -fno-tree-loop-distribute-patterns (see
-// bench/CMakeLists.txt): otherwise GCC turns MemC's loop into a memcpy call.
+// MemC's loop is the compiler's, but its width is the test's: one 32-bit load and
+// store a step. Left alone, GCC makes it a 16-byte vector loop or a memcpy call and
+// clang a vector loop or a memcpy or memset call; the pragmas at the loop and this
+// file's options (see bench/CMakeLists.txt) keep it one word a step, the compiler
+// choosing registers and addressing.
 #include "memcopy.h"
 
 #include <bench/bench.h>
@@ -43,6 +46,11 @@ BENCH_ALWAYS_INLINE void copyC(void* dst, const void* src, size_t bytes)
 {
     uint32_t* d = static_cast<uint32_t*>(dst);
     const uint32_t* s = static_cast<const uint32_t*>(src);
+#if defined(__clang__)
+#pragma clang loop vectorize(disable) interleave(disable) unroll(disable)
+#else
+#pragma GCC unroll 1
+#endif
     for (size_t i = 0; i < bytes / 4; ++i)
         d[i] = s[i];
     asm volatile("" : : "r"(dst) : "memory");
@@ -60,22 +68,20 @@ BENCH_ALWAYS_INLINE void copyRepMovsd(void* dst, const void* src, size_t bytes)
 // The hand-written loops: the step counter is the byte count shifted right by
 // log2 of the bytes per step, and every step ends with dec and a jump back while
 // the counter is not zero.
-#define COPY_LOOP(shift, step, tail)                                                               \
+#define COPY_LOOP(shift, step)                                                                     \
     "shrq $" #shift ", %[n]\n\t"                                                                   \
     ".p2align 4\n"                                                                                 \
     "1:\n\t" step "decq %[n]\n\t"                                                                  \
-    "jnz 1b\n\t" tail
+    "jnz 1b"
 #define COPY_OPERANDS [d] "+r"(dst), [s] "+r"(src), [n] "+r"(bytes)
 
 BENCH_ALWAYS_INLINE void copyFpu(void* dst, const void* src, size_t bytes)
 {
     // One x87 stack slot is pushed and popped again in every step.
-    asm volatile(COPY_LOOP(3,
-                           "fldl (%[s])\n\t"
-                           "leaq 8(%[s]), %[s]\n\t"
-                           "fstpl (%[d])\n\t"
-                           "leaq 8(%[d]), %[d]\n\t",
-                           "")
+    asm volatile(COPY_LOOP(3, "fldl (%[s])\n\t"
+                              "leaq 8(%[s]), %[s]\n\t"
+                              "fstpl (%[d])\n\t"
+                              "leaq 8(%[d]), %[d]\n\t")
                  : COPY_OPERANDS
                  :
                  : "st(7)", "memory", "cc");
@@ -84,12 +90,10 @@ BENCH_ALWAYS_INLINE void copyFpu(void* dst, const void* src, size_t bytes)
 BENCH_ALWAYS_INLINE void copyAsm4(void* dst, const void* src, size_t bytes)
 {
     uint32_t w;
-    asm volatile(COPY_LOOP(2,
-                           "movl (%[s]), %[w]\n\t"
-                           "addq $4, %[s]\n\t"
-                           "movl %[w], (%[d])\n\t"
-                           "addq $4, %[d]\n\t",
-                           "")
+    asm volatile(COPY_LOOP(2, "movl (%[s]), %[w]\n\t"
+                              "addq $4, %[s]\n\t"
+                              "movl %[w], (%[d])\n\t"
+                              "addq $4, %[d]\n\t")
                  : COPY_OPERANDS, [w] "=&r"(w)
                  :
                  : "memory", "cc");
@@ -98,29 +102,25 @@ BENCH_ALWAYS_INLINE void copyAsm4(void* dst, const void* src, size_t bytes)
 BENCH_ALWAYS_INLINE void copyAsm8(void* dst, const void* src, size_t bytes)
 {
     uint32_t w0, w1;
-    asm volatile(COPY_LOOP(3,
-                           "movl (%[s]), %[w0]\n\t"
-                           "movl 4(%[s]), %[w1]\n\t"
-                           "addq $8, %[s]\n\t"
-                           "movl %[w0], (%[d])\n\t"
-                           "movl %[w1], 4(%[d])\n\t"
-                           "addq $8, %[d]\n\t",
-                           "")
+    asm volatile(COPY_LOOP(3, "movl (%[s]), %[w0]\n\t"
+                              "movl 4(%[s]), %[w1]\n\t"
+                              "addq $8, %[s]\n\t"
+                              "movl %[w0], (%[d])\n\t"
+                              "movl %[w1], 4(%[d])\n\t"
+                              "addq $8, %[d]\n\t")
                  : COPY_OPERANDS, [w0] "=&r"(w0), [w1] "=&r"(w1)
                  :
                  : "memory", "cc");
 }
 
-// The MMX loops end with emms: no x87 or C code may run in MMX state, and the
-// frame's stop stamp comes right after the last pass.
+// The loops with MMX registers leave the MMX state set: the frame clears it once
+// after the stop stamp, so that no emms runs between the passes.
 BENCH_ALWAYS_INLINE void copyMmx8(void* dst, const void* src, size_t bytes)
 {
-    asm volatile(COPY_LOOP(3,
-                           "movq (%[s]), %%mm0\n\t"
-                           "addq $8, %[s]\n\t"
-                           "movq %%mm0, (%[d])\n\t"
-                           "addq $8, %[d]\n\t",
-                           "emms")
+    asm volatile(COPY_LOOP(3, "movq (%[s]), %%mm0\n\t"
+                              "addq $8, %[s]\n\t"
+                              "movq %%mm0, (%[d])\n\t"
+                              "addq $8, %[d]\n\t")
                  : COPY_OPERANDS
                  :
                  : "mm0", "memory", "cc");
@@ -128,14 +128,12 @@ BENCH_ALWAYS_INLINE void copyMmx8(void* dst, const void* src, size_t bytes)
 
 BENCH_ALWAYS_INLINE void copyMmx16(void* dst, const void* src, size_t bytes)
 {
-    asm volatile(COPY_LOOP(4,
-                           "movq (%[s]), %%mm0\n\t"
-                           "movq 8(%[s]), %%mm1\n\t"
-                           "leaq 16(%[s]), %[s]\n\t"
-                           "movq %%mm0, (%[d])\n\t"
-                           "movq %%mm1, 8(%[d])\n\t"
-                           "leaq 16(%[d]), %[d]\n\t",
-                           "emms")
+    asm volatile(COPY_LOOP(4, "movq (%[s]), %%mm0\n\t"
+                              "movq 8(%[s]), %%mm1\n\t"
+                              "leaq 16(%[s]), %[s]\n\t"
+                              "movq %%mm0, (%[d])\n\t"
+                              "movq %%mm1, 8(%[d])\n\t"
+                              "leaq 16(%[d]), %[d]\n\t")
                  : COPY_OPERANDS
                  :
                  : "mm0", "mm1", "memory", "cc");
@@ -143,28 +141,23 @@ BENCH_ALWAYS_INLINE void copyMmx16(void* dst, const void* src, size_t bytes)
 
 BENCH_ALWAYS_INLINE void copySse(void* dst, const void* src, size_t bytes)
 {
-    asm volatile(COPY_LOOP(4,
-                           "movaps (%[s]), %%xmm0\n\t"
-                           "leaq 16(%[s]), %[s]\n\t"
-                           "movaps %%xmm0, (%[d])\n\t"
-                           "leaq 16(%[d]), %[d]\n\t",
-                           "")
+    asm volatile(COPY_LOOP(4, "movaps (%[s]), %%xmm0\n\t"
+                              "leaq 16(%[s]), %[s]\n\t"
+                              "movaps %%xmm0, (%[d])\n\t"
+                              "leaq 16(%[d]), %[d]\n\t")
                  : COPY_OPERANDS
                  :
                  : "xmm0", "memory", "cc");
 }
 
-// The non-temporal loops end with sfence, so that their stores are complete
-// (globally visible) before the stop stamp is taken.
+// The non-temporal loops issue no store fence: the stop stamp follows the last
+// store, as in the temporal loops.
 BENCH_ALWAYS_INLINE void copyMovntq8(void* dst, const void* src, size_t bytes)
 {
-    asm volatile(COPY_LOOP(3,
-                           "movq (%[s]), %%mm0\n\t"
-                           "leaq 8(%[s]), %[s]\n\t"
-                           "movntq %%mm0, (%[d])\n\t"
-                           "leaq 8(%[d]), %[d]\n\t",
-                           "sfence\n\t"
-                           "emms")
+    asm volatile(COPY_LOOP(3, "movq (%[s]), %%mm0\n\t"
+                              "leaq 8(%[s]), %[s]\n\t"
+                              "movntq %%mm0, (%[d])\n\t"
+                              "leaq 8(%[d]), %[d]\n\t")
                  : COPY_OPERANDS
                  :
                  : "mm0", "memory", "cc");
@@ -172,15 +165,12 @@ BENCH_ALWAYS_INLINE void copyMovntq8(void* dst, const void* src, size_t bytes)
 
 BENCH_ALWAYS_INLINE void copyMovntq16(void* dst, const void* src, size_t bytes)
 {
-    asm volatile(COPY_LOOP(4,
-                           "movq (%[s]), %%mm0\n\t"
-                           "movq 8(%[s]), %%mm1\n\t"
-                           "leaq 16(%[s]), %[s]\n\t"
-                           "movntq %%mm0, (%[d])\n\t"
-                           "movntq %%mm1, 8(%[d])\n\t"
-                           "leaq 16(%[d]), %[d]\n\t",
-                           "sfence\n\t"
-                           "emms")
+    asm volatile(COPY_LOOP(4, "movq (%[s]), %%mm0\n\t"
+                              "movq 8(%[s]), %%mm1\n\t"
+                              "leaq 16(%[s]), %[s]\n\t"
+                              "movntq %%mm0, (%[d])\n\t"
+                              "movntq %%mm1, 8(%[d])\n\t"
+                              "leaq 16(%[d]), %[d]\n\t")
                  : COPY_OPERANDS
                  :
                  : "mm0", "mm1", "memory", "cc");
@@ -190,16 +180,13 @@ BENCH_ALWAYS_INLINE void copyMovntq16(void* dst, const void* src, size_t bytes)
 // 16 bytes just loaded. A prefetch never faults, also past the buffer's end.
 BENCH_ALWAYS_INLINE void copyMovntqPre16(void* dst, const void* src, size_t bytes)
 {
-    asm volatile(COPY_LOOP(4,
-                           "movq (%[s]), %%mm0\n\t"
-                           "movq 8(%[s]), %%mm1\n\t"
-                           "leaq 16(%[s]), %[s]\n\t"
-                           "movntq %%mm0, (%[d])\n\t"
-                           "prefetcht0 768(%[s])\n\t"
-                           "movntq %%mm1, 8(%[d])\n\t"
-                           "leaq 16(%[d]), %[d]\n\t",
-                           "sfence\n\t"
-                           "emms")
+    asm volatile(COPY_LOOP(4, "movq (%[s]), %%mm0\n\t"
+                              "movq 8(%[s]), %%mm1\n\t"
+                              "leaq 16(%[s]), %[s]\n\t"
+                              "movntq %%mm0, (%[d])\n\t"
+                              "prefetcht0 768(%[s])\n\t"
+                              "movntq %%mm1, 8(%[d])\n\t"
+                              "leaq 16(%[d]), %[d]\n\t")
                  : COPY_OPERANDS
                  :
                  : "mm0", "mm1", "memory", "cc");
@@ -207,12 +194,10 @@ BENCH_ALWAYS_INLINE void copyMovntqPre16(void* dst, const void* src, size_t byte
 
 BENCH_ALWAYS_INLINE void copyMovntps16(void* dst, const void* src, size_t bytes)
 {
-    asm volatile(COPY_LOOP(4,
-                           "movaps (%[s]), %%xmm0\n\t"
-                           "leaq 16(%[s]), %[s]\n\t"
-                           "movntps %%xmm0, (%[d])\n\t"
-                           "leaq 16(%[d]), %[d]\n\t",
-                           "sfence")
+    asm volatile(COPY_LOOP(4, "movaps (%[s]), %%xmm0\n\t"
+                              "leaq 16(%[s]), %[s]\n\t"
+                              "movntps %%xmm0, (%[d])\n\t"
+                              "leaq 16(%[d]), %[d]\n\t")
                  : COPY_OPERANDS
                  :
                  : "xmm0", "memory", "cc");
@@ -222,15 +207,13 @@ BENCH_ALWAYS_INLINE void copyMovntps16(void* dst, const void* src, size_t bytes)
 // the 32 bytes just loaded.
 BENCH_ALWAYS_INLINE void copyMovntpsPre32(void* dst, const void* src, size_t bytes)
 {
-    asm volatile(COPY_LOOP(5,
-                           "movaps (%[s]), %%xmm0\n\t"
-                           "movaps 16(%[s]), %%xmm1\n\t"
-                           "leaq 32(%[s]), %[s]\n\t"
-                           "movntps %%xmm0, (%[d])\n\t"
-                           "prefetcht0 1024(%[s])\n\t"
-                           "movntps %%xmm1, 16(%[d])\n\t"
-                           "leaq 32(%[d]), %[d]\n\t",
-                           "sfence")
+    asm volatile(COPY_LOOP(5, "movaps (%[s]), %%xmm0\n\t"
+                              "movaps 16(%[s]), %%xmm1\n\t"
+                              "leaq 32(%[s]), %[s]\n\t"
+                              "movntps %%xmm0, (%[d])\n\t"
+                              "prefetcht0 1024(%[s])\n\t"
+                              "movntps %%xmm1, 16(%[d])\n\t"
+                              "leaq 32(%[d]), %[d]\n\t")
                  : COPY_OPERANDS
                  :
                  : "xmm0", "xmm1", "memory", "cc");
@@ -238,12 +221,10 @@ BENCH_ALWAYS_INLINE void copyMovntpsPre32(void* dst, const void* src, size_t byt
 
 BENCH_ALWAYS_INLINE void copyMovapd(void* dst, const void* src, size_t bytes)
 {
-    asm volatile(COPY_LOOP(4,
-                           "movapd (%[s]), %%xmm0\n\t"
-                           "leaq 16(%[s]), %[s]\n\t"
-                           "movapd %%xmm0, (%[d])\n\t"
-                           "leaq 16(%[d]), %[d]\n\t",
-                           "")
+    asm volatile(COPY_LOOP(4, "movapd (%[s]), %%xmm0\n\t"
+                              "leaq 16(%[s]), %[s]\n\t"
+                              "movapd %%xmm0, (%[d])\n\t"
+                              "leaq 16(%[d]), %[d]\n\t")
                  : COPY_OPERANDS
                  :
                  : "xmm0", "memory", "cc");
@@ -295,8 +276,9 @@ BENCH_ALWAYS_INLINE long copyFrame(Copy copy, CopyNeeds needs, AlignedAllocFn al
         std::free(src);
         return 0;
     }
-    // The tests that need MMX, SSE or SSE2 clear the MMX state before and after,
-    // outside the timed passes.
+    // The tests that need MMX, SSE or SSE2 clear the MMX state before the fills and
+    // once after the stop stamp, outside the timed passes; between the passes it
+    // stays as the MMX loops leave it, and nothing there uses x87.
     const bool extension = needs != CopyNeeds::Nothing;
     if (extension)
         emms();

@@ -12,8 +12,8 @@ enum class CopyNeeds { Nothing, MMX, SSE, SSE2 };
 // Copies `bytes` bytes from src to dst, ascending, by one method. Both pointers
 // are aligned on 16 bytes and `bytes` is a non-zero multiple of 32 (the largest
 // step); the hand-written loops count down from bytes / step to zero. Kernels
-// that use MMX registers leave the MMX state clean (emms), and those with
-// non-temporal stores fence them (sfence), before they return.
+// that use MMX registers leave the MMX state set: the caller clears it (emms)
+// before any x87 code runs. No kernel fences its non-temporal stores.
 using CopyKernel = void (*)(void* dst, const void* src, size_t bytes);
 
 struct CopyMethod {

@@ -119,7 +119,7 @@ struct Expectation {
 
 std::vector<Expectation> expectations()
 {
-    const std::string dec = R"(dec %\w+)", jne = "jne ", emms = "emms", sfence = "sfence";
+    const std::string dec = R"(dec %\w+)", jne = "jne ", emms = "emms";
     auto ld = [](const std::string& mnemonic, const std::string& off, const std::string& reg) {
         return mnemonic + " " + off + R"(\()" + P + R"(\),)" + reg;
     };
@@ -208,29 +208,25 @@ std::vector<Expectation> expectations()
          {ld("mov", "", R32), ld("mov", "0x4", R32), add("0x8"), st("mov", R32, ""),
           st("mov", R32, "0x4"), add("0x8"), dec, jne}},
         {"_Z8MemMMX8Bv",
-         {ld("movq", "", MM), add("0x8"), st("movq", MM, ""), add("0x8"), dec, jne, emms}},
+         {ld("movq", "", MM), add("0x8"), st("movq", MM, ""), add("0x8"), dec, jne}},
         {"_Z9MemMMX16Bv",
          {ld("movq", "", MM), ld("movq", "0x8", MM), lea("0x10"), st("movq", MM, ""),
-          st("movq", MM, "0x8"), lea("0x10"), dec, jne, emms}},
+          st("movq", MM, "0x8"), lea("0x10"), dec, jne}},
         {"_Z6MemSSEv",
          {ld("movaps", "", XMM), lea("0x10"), st("movaps", XMM, ""), lea("0x10"), dec, jne}},
         {"_Z14MemSSEmovntq8Bv",
-         {ld("movq", "", MM), lea("0x8"), st("movntq", MM, ""), lea("0x8"), dec, jne, sfence,
-          emms}},
+         {ld("movq", "", MM), lea("0x8"), st("movntq", MM, ""), lea("0x8"), dec, jne}},
         {"_Z15MemSSEmovntq16Bv",
          {ld("movq", "", MM), ld("movq", "0x8", MM), lea("0x10"), st("movntq", MM, ""),
-          st("movntq", MM, "0x8"), lea("0x10"), dec, jne, sfence, emms}},
+          st("movntq", MM, "0x8"), lea("0x10"), dec, jne}},
         {"_Z18MemSSEmovntqPre16Bv",
          {ld("movq", "", MM), ld("movq", "0x8", MM), lea("0x10"), st("movntq", MM, ""),
-          "prefetcht0 0x300\\(" + P + "\\)", st("movntq", MM, "0x8"), lea("0x10"), dec, jne, sfence,
-          emms}},
+          "prefetcht0 0x300\\(" + P + "\\)", st("movntq", MM, "0x8"), lea("0x10"), dec, jne}},
         {"_Z16MemSSEmovntps16Bv",
-         {ld("movaps", "", XMM), lea("0x10"), st("movntps", XMM, ""), lea("0x10"), dec, jne,
-          sfence}},
+         {ld("movaps", "", XMM), lea("0x10"), st("movntps", XMM, ""), lea("0x10"), dec, jne}},
         {"_Z19MemSSEmovntpsPre32Bv",
          {ld("movaps", "", XMM), ld("movaps", "0x10", XMM), lea("0x20"), st("movntps", XMM, ""),
-          "prefetcht0 0x400\\(" + P + "\\)", st("movntps", XMM, "0x10"), lea("0x20"), dec, jne,
-          sfence}},
+          "prefetcht0 0x400\\(" + P + "\\)", st("movntps", XMM, "0x10"), lea("0x20"), dec, jne}},
         {"_Z13MemSSE2movapdv",
          {ld("movapd", "", XMM), lea("0x10"), st("movapd", XMM, ""), lea("0x10"), dec, jne}},
     };
@@ -342,17 +338,136 @@ TEST(Disassembly, EachExportHoldsItsLoop)
     }
 }
 
-// MemC's loop is the compiler's: it must stay a loop and not become a call of the
-// library's copy, which is what MemCpy measures.
-TEST(Disassembly, MemCIsACompiledLoopNotACall)
+// The indexes of the two clock readings (t0, t1) in a copy export's body; empty
+// when there are not exactly two.
+std::vector<size_t> clockReadings(const std::vector<Instruction>& body)
+{
+    static const std::regex clock(R"(^call [0-9a-f]+ <_ZN5bench11monotonicMsEv)");
+    std::vector<size_t> at;
+    for (size_t i = 0; i < body.size(); ++i)
+        if (std::regex_search(body[i].text, clock))
+            at.push_back(i);
+    return at.size() == 2 ? at : std::vector<size_t>{};
+}
+
+// The first instruction at or after `from` that matches, or body.size().
+size_t firstMatch(const std::vector<Instruction>& body, size_t from, const std::regex& re)
+{
+    while (from < body.size() && !std::regex_search(body[from].text, re))
+        ++from;
+    return from;
+}
+
+// Around the passes of every copy test: the nine that use MMX, SSE or SSE2
+// registers clear the MMX state (emms) before the fills and after t1, and nowhere
+// else; the other six never; no test fences its stores; and between the clock
+// readings nothing is called but MemCpy's memcpy.
+TEST(Disassembly, CopyFramesRunOnlyThePassesBetweenTheClockReadings)
 {
     const Disassembly& code = engineCode();
-    auto it = code.find("_Z4MemCv");
-    ASSERT_NE(it, code.end());
-    for (const Instruction& ins : it->second)
-        EXPECT_EQ(ins.text.find("memcpy"), std::string::npos) << ins.text;
-    for (const Instruction& ins : it->second)
-        EXPECT_EQ(ins.text.find("memmove"), std::string::npos) << ins.text;
+    static const std::regex emms("^emms$"), fence("^[sm]fence"), call("^call "),
+        fillCall(R"(^call .*<memset)"), freeCall(R"(^call .*<free)"),
+        memcpyCall(R"(^call .*<memcpy)");
+    // The fifteen copy exports are the library's functions named Mem...; those that
+    // use MMX, SSE or SSE2 registers carry MMX or SSE in their names.
+    static const std::regex copyExport(R"(^_Z\d+Mem\w*v$)"), mmxState("MMX|SSE");
+    int exports = 0;
+    for (const auto& function : code) {
+        const std::string& name = function.first;
+        if (!std::regex_match(name, copyExport))
+            continue;
+        ++exports;
+        const bool clearsMmx = std::regex_search(name, mmxState);
+        const std::vector<Instruction>* body = bodyOf(code, name);
+        ASSERT_NE(body, nullptr) << name << " not in the library";
+        const std::vector<size_t> t = clockReadings(*body);
+        ASSERT_EQ(t.size(), 2u) << name << " does not read the clock twice:\n" << listing(*body);
+        std::vector<size_t> emmsAt;
+        for (size_t i = 0; i < body->size(); ++i) {
+            const std::string& text = (*body)[i].text;
+            if (std::regex_search(text, emms))
+                emmsAt.push_back(i);
+            EXPECT_FALSE(std::regex_search(text, fence)) << name << ": " << text;
+            if (i > t[0] && i < t[1] && std::regex_search(text, call)) {
+                EXPECT_TRUE(name == "_Z6MemCpyv" && std::regex_search(text, memcpyCall))
+                    << name << " calls between its clock readings: " << text;
+            }
+        }
+        if (!clearsMmx) {
+            EXPECT_TRUE(emmsAt.empty()) << name << " clears the MMX state:\n" << listing(*body);
+            continue;
+        }
+        const size_t fill = firstMatch(*body, 0, fillCall);
+        const size_t release = firstMatch(*body, t[1], freeCall);
+        EXPECT_EQ(emmsAt.size(), 2u) << name << ":\n" << listing(*body);
+        if (emmsAt.size() != 2)
+            continue;
+        EXPECT_LT(emmsAt[0], fill) << name << ": emms is not before the fills";
+        EXPECT_GT(emmsAt[1], t[1]) << name << ": emms is not after t1";
+        EXPECT_LT(emmsAt[1], release) << name << ": emms is not before the buffers are freed";
+    }
+    EXPECT_EQ(exports, 15);
+}
+
+// MemC's loop is the compiler's, but one 32-bit word a step: between the clock
+// readings no call (of memcpy, memmove or memset, or anything else), no loop with a
+// vector register or a string instruction, and each innermost loop moves exactly
+// one 32-bit word from memory to a register and back. The address sanitizer's
+// shadow-byte loads are not the copy's.
+TEST(Disassembly, MemCCopiesOneWordAStep)
+{
+    const std::vector<Instruction>* body = bodyOf(engineCode(), "_Z4MemCv");
+    ASSERT_NE(body, nullptr);
+    const std::vector<size_t> t = clockReadings(*body);
+    ASSERT_EQ(t.size(), 2u) << listing(*body);
+    const std::string mem = R"((-?0x[0-9a-f]+)?\(%\w+(,%\w+)?(,[1248])?\))";
+    static const std::regex call("^call "), vector(R"(%[xyz]?mm\d|^rep)"),
+        backJump(R"(^j\w+ ([0-9a-f]+) )"), shadow(R"(0x7fff8000\()");
+    const std::regex load("^mov " + mem + "," + R32 + "$"), store("^mov " + R32 + "," + mem + "$"),
+        memoryMove("^mov\\w* .*" + mem);
+    struct Loop {
+        size_t first, last;
+    };
+    std::vector<Loop> loops;
+    for (size_t i = t[0] + 1; i < t[1]; ++i) {
+        const Instruction& ins = (*body)[i];
+        EXPECT_FALSE(std::regex_search(ins.text, call)) << ins.text << "\n" << listing(*body);
+        std::smatch m;
+        if (!std::regex_search(ins.text, m, backJump))
+            continue;
+        const unsigned long target = std::stoul(m[1], nullptr, 16);
+        if (target > ins.address || target <= (*body)[t[0]].address)
+            continue;
+        size_t first = i;
+        while ((*body)[first].address > target)
+            --first;
+        loops.push_back({first, i});
+    }
+    ASSERT_FALSE(loops.empty()) << "no loop between the clock readings:\n" << listing(*body);
+    size_t innermost = 0;
+    for (const Loop& loop : loops) {
+        bool inner = true;
+        for (const Loop& other : loops)
+            inner = inner && !(other.last < loop.last && other.first >= loop.first);
+        int loads = 0, stores = 0, otherMoves = 0;
+        for (size_t i = loop.first; i <= loop.last; ++i) {
+            const std::string& text = (*body)[i].text;
+            EXPECT_FALSE(std::regex_search(text, vector)) << text << "\n" << listing(*body);
+            if (std::regex_search(text, load))
+                ++loads;
+            else if (std::regex_search(text, store))
+                ++stores;
+            else if (std::regex_search(text, memoryMove) && !std::regex_search(text, shadow))
+                ++otherMoves;
+        }
+        if (!inner)
+            continue;
+        ++innermost;
+        EXPECT_EQ(loads, 1) << listing(*body);
+        EXPECT_EQ(stores, 1) << listing(*body);
+        EXPECT_EQ(otherMoves, 0) << listing(*body);
+    }
+    EXPECT_GE(innermost, 1u);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The SIMD and memory-copy tests' pieces that need no real workload: the rate
-// formulas, each copy method on small buffers, the MMX state the copies leave
-// behind, and the failed allocation.
+// formulas, each copy method on small buffers, the frame's passes and the MMX
+// state it leaves behind, and the failed allocation.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "memcopy.h"
+#include "mmx.h"
 #include "simd.h"
 
 namespace {
@@ -106,6 +107,8 @@ TEST(CopyKernels, EachMethodCopiesExactlyAndNoFurther)
             }
             std::memset(dst.p, 0x55, bytes + kCanary);
             m.copy(dst.p, src.p, bytes);
+            if (m.needs != bench::CopyNeeds::Nothing)
+                bench::emms();
             EXPECT_EQ(std::memcmp(dst.p, src.p, bytes), 0) << m.name << " " << bytes;
             size_t firstWrong = bytes;
             for (size_t i = 0; i < bytes && firstWrong == bytes; i += 4)
@@ -143,22 +146,82 @@ long double x87Computation()
     return (a / b) * b + std::sqrt(a) * (a - b / a);
 }
 
-TEST(CopyKernels, MmxStateIsCleanAfterEachMethod)
+// A stand-in method for the frame: it records each pass it is given and runs the
+// real method's copy over the first 256 bytes, so that the MMX state is left as the
+// real loop leaves it. It calls nothing while that state may be set.
+struct PassRecord {
+    const bench::CopyMethod* method;
+    int passes;
+    size_t bytes[64];
+    void* dst[64];
+    const void* src[64];
+    bool filled;  // at the first pass: destination all 0x55, source all 0xAA
+    size_t allocated[4];
+    int allocations;
+} g_record;
+
+// Every byte is `value`: the first is, and each equals the one after it.
+bool allBytes(const void* p, uint8_t value, size_t bytes)
 {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    return b[0] == value && std::memcmp(b, b + 1, bytes - 1) == 0;
+}
+
+void recordingCopy(void* dst, const void* src, size_t bytes)
+{
+    PassRecord& r = g_record;
+    if (r.passes == 0)
+        r.filled = allBytes(dst, 0x55, bytes) && allBytes(src, 0xAA, bytes);
+    if (r.passes < 64) {
+        r.bytes[r.passes] = bytes;
+        r.dst[r.passes] = dst;
+        r.src[r.passes] = src;
+    }
+    ++r.passes;
+    r.method->copy(dst, src, 256);
+}
+
+void* recordingAlloc(size_t alignment, size_t size)
+{
+    if (g_record.allocations < 4)
+        g_record.allocated[g_record.allocations] = size;
+    ++g_record.allocations;
+    return std::aligned_alloc(alignment, size);
+}
+
+// The frame gives each method 20 passes over the whole 8 MiB block, each from the
+// buffers' first bytes after the fills, in two 8 MiB buffers, and leaves the MMX
+// state clean afterwards, whatever the method's loop left.
+TEST(CopyFrame, TwentyPassesOverTheWholeBlockThenACleanMmxState)
+{
+    constexpr size_t kBlock = 8388608;
     const long double expected = x87Computation();
-    ASSERT_FALSE(std::isnan(expected));
     ASSERT_EQ(x87TagWord(), 0xFFFF);
-    constexpr size_t bytes = 256;
-    Buffer src(bytes), dst(bytes);
-    fillSource(src.p, bytes);
     for (const bench::CopyMethod& m : bench::kCopyMethods) {
         if (!available(m))
             continue;
-        m.copy(dst.p, src.p, bytes);
+        g_record = {};
+        g_record.method = &m;
+        const bench::CopyMethod recording = {m.name, recordingCopy, m.needs};
+        bench::runCopyTest(recording, recordingAlloc);
         EXPECT_EQ(x87TagWord(), 0xFFFF) << m.name;
         long double got = x87Computation();
         EXPECT_EQ(std::memcmp(&got, &expected, 10), 0)
             << m.name << ": x87 result " << static_cast<double>(got);
+
+        const PassRecord& r = g_record;
+        ASSERT_EQ(r.allocations, 2) << m.name;
+        EXPECT_EQ(r.allocated[0], kBlock) << m.name;
+        EXPECT_EQ(r.allocated[1], kBlock) << m.name;
+        ASSERT_EQ(r.passes, 20) << m.name;
+        EXPECT_TRUE(r.filled) << m.name;
+        int odd = 0;  // the first pass that is not the whole block from the buffers' starts
+        while (odd < r.passes && r.bytes[odd] == kBlock && r.dst[odd] == r.dst[0] &&
+               r.src[odd] == r.src[0])
+            ++odd;
+        EXPECT_EQ(odd, r.passes) << m.name << ": pass " << odd << " copies " << r.bytes[odd]
+                                 << " bytes";
+        EXPECT_NE(r.dst[0], r.src[0]) << m.name;
     }
 }
 

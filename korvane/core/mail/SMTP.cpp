@@ -312,9 +312,8 @@ bool CSMTPConnection::Connect(const std::string& host, int port, LoginMethod met
     m_url = url;
     // The URL is put together from its parts, so that nothing in the host
     // name can turn into a user name, a port or another scheme. Its path is
-    // the name that EHLO gives.
-    // An IPv6 address goes into the URL in brackets, whether given with them
-    // or bare ("::1").
+    // the name that EHLO gives. An IPv6 address goes into the URL in
+    // brackets, whether given with them or bare ("::1").
     const std::string portText = std::to_string(port);
     const bool bareIpv6 = host.find(':') != std::string::npos && host.front() != '[';
     const std::string urlHost = bareIpv6 ? "[" + host + "]" : host;

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -32,18 +34,41 @@ std::string DirectoryOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-// Whether name is one of the temporary files of the target named base:
-// "." + base + "." + digits + ".tmp".
-bool IsTemporaryOf(std::string_view name, std::string_view base)
+// The start of the name of the temporary files made for a target in a
+// directory whose names are short: ".korvane-" and 16 hexadecimal digits of a
+// hash of the target's name (FNV-1a, the same in every run, so that a later
+// run finds what an earlier one left).
+std::string ShortStemOf(std::string_view base)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : base) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+    return ".korvane-" + std::string(digits, 16);
+}
+
+// Whether name is stem + "." + digits + ".tmp".
+bool HasStemAndDigits(std::string_view name, std::string_view stem)
 {
     constexpr std::string_view kSuffix = ".tmp";
-    if (name.size() < base.size() + 2 + 1 + kSuffix.size() || name[0] != '.' ||
-        name.substr(1, base.size()) != base || name[1 + base.size()] != '.' ||
-        name.substr(name.size() - kSuffix.size()) != kSuffix)
+    if (name.size() < stem.size() + 1 + 1 + kSuffix.size() || name.substr(0, stem.size()) != stem ||
+        name[stem.size()] != '.' || name.substr(name.size() - kSuffix.size()) != kSuffix)
         return false;
     const std::string_view digits =
-        name.substr(base.size() + 2, name.size() - base.size() - 2 - kSuffix.size());
+        name.substr(stem.size() + 1, name.size() - stem.size() - 1 - kSuffix.size());
     return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Whether name is one of the temporary files of the target named base, by
+// either name a write gives them: "." + base + "." + digits + ".tmp", or the
+// short one of the same digits and suffix (TemporaryStem).
+bool IsTemporaryOf(std::string_view name, std::string_view base)
+{
+    return HasStemAndDigits(name, "." + std::string(base)) ||
+           HasStemAndDigits(name, ShortStemOf(base));
 }
 
 // A temporary file that is younger than this is left alone even when no one
@@ -79,6 +104,9 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& base)
     ::closedir(d);
 }
 
+// "." + six digits + ".tmp", after the stem.
+constexpr std::size_t kTemporaryTailBytes = 11;
+
 // Opens a new file named after the target in the target's directory and
 // locks it until it is closed (see RemoveStaleTemporaries). O_EXCL
 // guarantees that the file is ours; mode 0666 lets the umask decide the
@@ -88,10 +116,17 @@ int CreateTemporary(const std::string& target, std::string& tempPath, int& err)
     const std::string dir = DirectoryOf(target);
     const std::string base = target.substr(target.rfind('/') + 1);
     RemoveStaleTemporaries(dir, base);
+    const std::string stem = TemporaryStem(dir, base, kTemporaryTailBytes);
+    if (stem.empty()) {
+        err = ENAMETOOLONG;
+        return -1;
+    }
     std::random_device seed;
     std::minstd_rand rng(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = dir + "/." + base + "." + std::to_string(rng() % 1000000) + ".tmp";
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%06u", static_cast<unsigned>(rng() % 1000000));
+        tempPath = dir + "/" + stem + "." + digits + ".tmp";
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::flock(fd, LOCK_EX | LOCK_NB);
@@ -125,6 +160,17 @@ bool WriteAll(int fd, std::string_view bytes, int& err)
 }
 
 }  // namespace
+
+std::string TemporaryStem(const std::string& dir, const std::string& base, std::size_t tailBytes)
+{
+    const long limit = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+    const std::size_t maxName = limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+    if (base.size() > maxName)
+        return {};
+    if (1 + base.size() + tailBytes <= maxName)
+        return "." + base;
+    return ShortStemOf(base);
+}
 
 FileWriteResult ReplaceFileContents(const std::string& path, std::string_view bytes)
 {
@@ -183,6 +229,10 @@ FileWriteResult ReplaceFileContents(const std::string& path, std::string_view by
     std::string tempPath;
     int err = 0;
     const int fd = CreateTemporary(target, tempPath, err);
+    // A name too long for its directory is the name's fault, not the
+    // directory's.
+    if (fd < 0 && err == ENAMETOOLONG)
+        return Failure("Cannot write", path, err);
     if (fd < 0)
         return Failure("Cannot create a file in", DirectoryOf(target), err);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,16 @@ struct FileWriteResult {
 // file (directory, device, FIFO, socket), or one the user may not write or
 // has write-protected, is refused and left alone. The temporary files that
 // earlier writes of the same target left behind when they were ended before
-// their rename (".name.NNN.tmp") are removed; a writer holds a lock on its
-// own until the rename, so that no living write loses its file.
+// their rename (".name.NNN.tmp", or the short name below) are removed; a
+// writer holds a lock on its own until the rename, so that no living write
+// loses its file. A name longer than its file system takes is refused as too
+// long.
 FileWriteResult ReplaceFileContents(const std::string& path, std::string_view bytes);
+
+// How the names of the temporary files for the file named base in directory
+// dir begin, when at most tailBytes follow: "." + base when the whole name
+// fits the directory's limit on names, else a short name of fixed length made
+// from base (".korvane-" and 16 hexadecimal digits), so that every name the
+// file system takes can be written. Empty when base itself is longer than
+// the limit.
+std::string TemporaryStem(const std::string& dir, const std::string& base, std::size_t tailBytes);

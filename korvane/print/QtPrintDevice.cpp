@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -98,8 +97,19 @@ int QtPrintDevice::StartDoc(const DocInfo& info)
         // its name is ours; Qt then writes into it.
         m_target = *info.lpszOutput;
         const QFileInfo target(m_target);
-        QByteArray name = QFile::encodeName(
-            target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+        // Named after the target, or shorter where that name would be too
+        // long for the directory; a target's name that is itself too long
+        // is refused before anything is printed.
+        const std::string dir = QFile::encodeName(target.absolutePath()).toStdString();
+        const std::string stem =
+            TemporaryStem(dir, QFile::encodeName(target.fileName()).toStdString(), 7);
+        if (stem.empty()) {
+            m_failure = QStringLiteral("Cannot write \"%1\": %2")
+                            .arg(m_target, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
+            m_target.clear();
+            return SP_ERROR;
+        }
+        QByteArray name = QByteArray::fromStdString(dir + "/" + stem + ".XXXXXX");
         const int fd = ::mkstemp(name.data());
         if (fd < 0) {
             m_failure =

@@ -31,6 +31,18 @@ void SetStaticLayout(QLabel* label, DWORD style, const QString& text)
     }
 }
 
+// A black box of one pixel, with nothing inside it drawn.
+QFrame* NewBlackFrame(QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    frame->setLineWidth(1);
+    QPalette pal = frame->palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    frame->setPalette(pal);
+    return frame;
+}
+
 QWidget* CreateControl(QWidget* parent, const DlgControl& c)
 {
     if (c.create) {
@@ -60,15 +72,7 @@ QWidget* CreateControl(QWidget* parent, const DlgControl& c)
                                                        : Qt::AlignLeft | Qt::AlignTop);
         return label;
     }
-    case Ctl::Frame: {
-        auto* frame = new QFrame(parent);
-        frame->setFrameStyle(QFrame::Box | QFrame::Plain);
-        frame->setLineWidth(1);
-        QPalette pal = frame->palette();
-        pal.setColor(QPalette::WindowText, Qt::black);
-        frame->setPalette(pal);
-        return frame;
-    }
+    case Ctl::Frame: return NewBlackFrame(parent);
     case Ctl::GroupBox: return new GroupBox(c.text, parent);
     case Ctl::Button:
     case Ctl::DefButton: {
@@ -119,6 +123,13 @@ DialogUnits BuildDialog(QWidget* dialog, const DlgTemplate& t)
     dialog->setObjectName(QString::number(t.id));
     const DialogUnits units(font);
 
+    // A window without a caption draws its thin border (WS_BORDER) itself: a
+    // black line of one pixel around the client area, as the window system
+    // draws it around a popup. The template's sizes and places are those of
+    // the client area inside it.
+    const bool ownBorder = !(t.style & WS_CHILD) && (t.style & WS_CAPTION) == WS_BORDER;
+    const int border = ownBorder ? 1 : 0;
+
     if (!(t.style & WS_CHILD)) {
         Qt::WindowFlags flags = (t.exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Dialog;
         // WS_CAPTION is two bits, one of them WS_BORDER: a caption needs both.
@@ -134,7 +145,9 @@ DialogUnits BuildDialog(QWidget* dialog, const DlgTemplate& t)
         dialog->setWindowFlags(flags);
         dialog->setWindowTitle(t.caption);
     }
-    dialog->setFixedSize(units.ToPixelsX(t.cx), units.ToPixelsY(t.cy));
+    dialog->setFixedSize(units.ToPixelsX(t.cx) + 2 * border, units.ToPixelsY(t.cy) + 2 * border);
+    if (ownBorder)
+        dialog->setContentsMargins(border, border, border, border);
 
     std::vector<QWidget*> groupBoxes;
     for (const DlgControl& c : t.controls) {
@@ -143,7 +156,7 @@ DialogUnits BuildDialog(QWidget* dialog, const DlgTemplate& t)
             continue;
         if (c.id != IDC_STATIC)
             w->setObjectName(QString::number(c.id));
-        QRect r = units.ToPixels(c.x, c.y, c.cx, c.cy);
+        QRect r = units.ToPixels(c.x, c.y, c.cx, c.cy).translated(border, border);
         if (qobject_cast<QComboBox*>(w))
             r.setHeight(w->sizeHint().height());
         w->setGeometry(r);
@@ -158,5 +171,13 @@ DialogUnits BuildDialog(QWidget* dialog, const DlgTemplate& t)
     // so that clicks reach the controls.
     for (QWidget* box : groupBoxes)
         box->lower();
+    if (ownBorder) {
+        // Above the controls, so that none covers the line; clicks pass
+        // through it.
+        QFrame* frame = NewBlackFrame(dialog);
+        frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+        frame->setGeometry(dialog->rect());
+        frame->raise();
+    }
     return units;
 }

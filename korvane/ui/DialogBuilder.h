@@ -9,6 +9,10 @@
 // Creates the template's controls as children of `dialog`, in table order, and
 // gives the dialog its font, title, window style and fixed client size. Returns
 // the dialog-unit conversion the dialog was laid out with.
+// A window whose template has a thin border (WS_BORDER) but no caption gets a
+// black line of one pixel drawn around its client area: the widget is two
+// pixels wider and higher than the template, its contentsRect() is the client
+// area, and the controls are placed in it.
 DialogUnits BuildDialog(QWidget* dialog, const DlgTemplate& t);
 
 // The control with this id among the dialog's own controls (not those of pages

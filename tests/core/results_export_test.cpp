@@ -11,9 +11,12 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,15 +37,22 @@
 namespace fs = std::filesystem;
 
 // The test's own fsync, which the file replace in the (static) core library
-// binds to: it notes the inode of each file flushed and passes the call on to
-// the kernel. A test can so tell whether the new content was flushed.
+// binds to: it notes the inode and the path of each file flushed and passes
+// the call on to the kernel. A test can so tell whether the new content was
+// flushed, and under which temporary name.
 std::vector<ino_t> g_syncedInodes;
+std::vector<std::string> g_syncedPaths;
 
 extern "C" int fsync(int fd)
 {
     struct stat st {};
     if (::fstat(fd, &st) == 0)
         g_syncedInodes.push_back(st.st_ino);
+    char path[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), path, sizeof path);
+    if (n > 0)
+        g_syncedPaths.emplace_back(path, static_cast<std::size_t>(n));
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 
@@ -305,6 +315,11 @@ enum class Target {
     UnderRegularFile,  // the "directory" is a regular file
     MissingDirectory,
     WriteFails,  // the file size limit stops the write half way
+    // Names of 250 bytes, which the file system takes but leave no room for
+    // the temporary file's ".name.NNNNNN.tmp" beside them.
+    LongName,
+    LongNameOverOldFile,
+    NameTooLong,  // one byte more than the file system takes
 };
 
 struct ExportCase {
@@ -314,6 +329,13 @@ struct ExportCase {
     std::vector<std::string> lines;                          // whole lines of the file
     std::vector<std::pair<const char*, std::string>> texts;  // read back by an XML parser
 };
+
+// The longest file name the directory takes.
+std::size_t NameMax(const fs::path& dir)
+{
+    const long limit = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+}
 
 bool HasLine(const std::string& doc, const std::string& line)
 {
@@ -381,6 +403,13 @@ TEST(ResultsExport, Cases)
         {"directory that is a regular file", none, Target::UnderRegularFile, {}, {}},
         {"directory that does not exist", none, Target::MissingDirectory, {}, {}},
         {"write cut short", none, Target::WriteFails, {}, {}},
+        {"a name of 250 bytes", none, Target::LongName, {"<Total_mark>7101</Total_mark>"}, {}},
+        {"a name of 250 bytes over an old file",
+         none,
+         Target::LongNameOverOldFile,
+         {"<Total_mark>7101</Total_mark>"},
+         {}},
+        {"a name too long for the file system", none, Target::NameTooLong, {}, {}},
     };
 
     for (const ExportCase& c : cases) {
@@ -401,9 +430,17 @@ TEST(ResultsExport, Cases)
             target = dir.Path() / "plain" / "export.XML";
             break;
         case Target::MissingDirectory: target = dir.Path() / "missing" / "export.XML"; break;
+        case Target::LongName: target = dir.Path() / (std::string(246, 'n') + ".XML"); break;
+        case Target::LongNameOverOldFile:
+            target = dir.Path() / (std::string(246, 'o') + ".XML");
+            WriteBytes(target, oldDocument);
+            break;
+        case Target::NameTooLong:
+            target = dir.Path() / (std::string(NameMax(dir.Path()) - 3, 'x') + ".XML");
+            break;
         }
         std::vector<std::string> expectedNames = dir.Names();
-        if (c.target == Target::NewFile)
+        if (c.target == Target::NewFile || c.target == Target::LongName)
             expectedNames.push_back(target.filename().string());
 
         FileWriteResult saved;
@@ -425,7 +462,7 @@ TEST(ResultsExport, Cases)
 
         const bool shouldFail = c.target == Target::UnderRegularFile ||
                                 c.target == Target::MissingDirectory ||
-                                c.target == Target::WriteFails;
+                                c.target == Target::WriteFails || c.target == Target::NameTooLong;
         // Whatever happened, no temporary file stays behind.
         EXPECT_EQ(dir.Names(), expectedNames);
         if (shouldFail) {
@@ -434,6 +471,10 @@ TEST(ResultsExport, Cases)
             if (c.target == Target::WriteFails) {
                 EXPECT_NE(saved.error.find(target.string()), std::string::npos) << saved.error;
                 EXPECT_EQ(ReadBytes(target), oldDocument) << "the old file must survive";
+            } else if (c.target == Target::NameTooLong) {
+                // The name is at fault, not the directory.
+                EXPECT_EQ(saved.error, "Cannot write \"" + target.string() +
+                                           "\": " + std::strerror(ENAMETOOLONG));
             } else {
                 EXPECT_NE(saved.error.find(target.parent_path().string()), std::string::npos)
                     << saved.error;
@@ -564,45 +605,62 @@ TEST(ReplaceFile, KeepsTheFileModeAndRefusesWhatIsNoWritableRegularFile)
 
 // A write that was ended between writing its temporary file and renaming it
 // leaves the file behind; the next write of the same target removes it, but
-// never one that a living write holds, one just made, or another's.
+// never one that a living write holds, one just made, or another's. A target
+// whose name leaves no room for ".name.NNNNNN.tmp" gets temporaries of a
+// short name, which are found the same way.
 TEST(ReplaceFile, TemporariesLeftBehindByEndedWritesAreRemoved)
 {
-    TempDir dir;
-    const fs::path target = dir.Path() / "target.xml";
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    const struct {
-        const char* name;
-        bool removed;
-        bool fresh;  // modified just now
-        bool held;   // a living write holds it
-    } cases[] = {
-        {".target.xml.123456.tmp", true, false, false},
-        {".target.xml.7.tmp", true, false, false},
-        {".target.xml.654321.tmp", false, false, true},
-        {".target.xml.222.tmp", false, true, false},
-        {".target.xml.12a.tmp", false, false, false},
-        {".other.xml.123456.tmp", false, false, false},
-        {"target.xml.123456.tmp", false, false, false},
-    };
-    std::vector<int> holders;
-    for (const auto& c : cases) {
-        const fs::path p = dir.Path() / c.name;
-        WriteBytes(p, "half a document");
-        if (!c.fresh)
-            fs::last_write_time(p, old);
-        if (c.held) {
-            const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-            ASSERT_GE(fd, 0);
-            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-            holders.push_back(fd);
+    for (const std::string& base : {std::string("target.xml"), std::string(250, 't')}) {
+        SCOPED_TRACE(base.size());
+        TempDir dir;
+        const fs::path target = dir.Path() / base;
+        // The name this target's temporaries begin with, as a write made one.
+        g_syncedPaths.clear();
+        ASSERT_TRUE(ReplaceFileContents(target.string(), "first").ok);
+        ASSERT_FALSE(g_syncedPaths.empty());
+        const std::string made = fs::path(g_syncedPaths.front()).filename().string();
+        EXPECT_LE(made.size(), NameMax(dir.Path())) << made;
+        ASSERT_GT(made.size(), 11u);
+        const std::string stem = made.substr(0, made.size() - 11);
+        if (base.size() < 200) {
+            EXPECT_EQ(stem, "." + base) << "a short name keeps its temporaries' old names";
         }
+
+        const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        const struct {
+            std::string name;
+            bool removed;
+            bool fresh;  // modified just now
+            bool held;   // a living write holds it
+        } cases[] = {
+            {stem + ".123456.tmp", true, false, false},
+            {stem + ".7.tmp", true, false, false},
+            {stem + ".654321.tmp", false, false, true},
+            {stem + ".222.tmp", false, true, false},
+            {stem + ".12a.tmp", false, false, false},
+            {".other.xml.123456.tmp", false, false, false},
+            {stem.substr(1) + ".123456.tmp", false, false, false},
+        };
+        std::vector<int> holders;
+        for (const auto& c : cases) {
+            const fs::path p = dir.Path() / c.name;
+            WriteBytes(p, "half a document");
+            if (!c.fresh)
+                fs::last_write_time(p, old);
+            if (c.held) {
+                const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+                holders.push_back(fd);
+            }
+        }
+        ASSERT_TRUE(ReplaceFileContents(target.string(), "whole").ok);
+        for (const int fd : holders)
+            ::close(fd);
+        EXPECT_EQ(ReadBytes(target), "whole");
+        for (const auto& c : cases)
+            EXPECT_EQ(fs::exists(dir.Path() / c.name), !c.removed) << c.name;
     }
-    ASSERT_TRUE(ReplaceFileContents(target.string(), "whole").ok);
-    for (const int fd : holders)
-        ::close(fd);
-    EXPECT_EQ(ReadBytes(target), "whole");
-    for (const auto& c : cases)
-        EXPECT_EQ(fs::exists(dir.Path() / c.name), !c.removed) << c.name;
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The results mail through a real SMTP server on 127.0.0.1 (aiosmtpd, or a
-// scripted one that misbehaves, started by each test): delivery, login over
+// scripted one that misbehaves, started by each test; aiosmtpd on ::1 for an
+// IPv6 address bare or in brackets): delivery, login over
 // STARTTLS only, a refused connection with its retries, failures that end the
 // attempts at once, a silent server, a cancelled send, a refused recipient, a
 // server that goes mute at QUIT, a connection lost in the message, and
-// settings that name no destination or a port that is none.
+// settings that name no destination, a port that is none, or a server
+// setting that carries a port.
 #include "LocalSmtpServer.h"
 
 #include "core/Results.h"
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -118,6 +121,37 @@ TEST(SmtpSend, AccountLogsInAfterStartTls)
     EXPECT_EQ(sent.attempts, 1);
     EXPECT_EQ(server.Read("auth"), "LOGIN bench True\n");
     EXPECT_EQ(server.MessageCount(), 1);
+}
+
+// Whether a socket can be bound to the IPv6 loopback address here.
+bool HasIpv6Loopback()
+{
+    const int s = ::socket(AF_INET6, SOCK_STREAM, 0);
+    if (s < 0)
+        return false;
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    const bool bound = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(s);
+    return bound;
+}
+
+TEST(SmtpSend, AnIpv6AddressBareOrInBracketsReachesTheServer)
+{
+    if (!HasIpv6Loopback())
+        GTEST_SKIP() << "no IPv6 loopback address (::1) on this machine";
+    for (const char* host : {"::1", "[::1]"}) {
+        SCOPED_TRACE(host);
+        LocalSmtpServer server({"--host", "::1"});
+        ASSERT_GT(server.Port(), 0) << "aiosmtpd did not start on ::1";
+        Settings s = MailSettings(server.Port(), "results@site.example");
+        s.Set(Settings::kMailServer, host);
+        const Sent sent = Send(s);
+        EXPECT_TRUE(sent.reports.empty()) << sent.reports[0];
+        EXPECT_EQ(sent.attempts, 1);
+        EXPECT_EQ(server.MessageCount(), 1);
+    }
 }
 
 TEST(SmtpSend, FailuresARetryCannotMendEndTheAttemptsAndSayWhy)
@@ -322,26 +356,33 @@ TEST(SmtpSend, WithoutServerOrRecipientOrWithABadPortNothingIsTried)
     };
     const std::string badPort = "The results mail was not sent: mail.port is not a port number "
                                 "from 1 to 65535 (see Settings in README.md).";
+    const std::string hostPort = "The results mail was not sent: mail.server gives a port; put "
+                                 "the host name alone in mail.server and the port in mail.port "
+                                 "(see Settings in README.md).";
     const struct {
-        const char* server;  // nullptr: the built-in placeholder
+        std::optional<std::string> server;  // none: the built-in placeholder
         const char* to;
         std::string port;
         std::string report;
     } cases[] = {
-        {nullptr, "results@site.example", port, nowhere("mail.server")},
+        {std::nullopt, "results@site.example", port, nowhere("mail.server")},
         {"127.0.0.1", nullptr, port, nowhere("mail.to")},
-        {nullptr, nullptr, port, nowhere("mail.server and mail.to")},
+        {std::nullopt, nullptr, port, nowhere("mail.server and mail.to")},
         {"", "results@site.example", port, nowhere("mail.server")},
         {"127.0.0.1", " ; ,", port, nowhere("mail.to")},
         // A port that is none is not quietly 25: nothing is tried.
         {"127.0.0.1", "results@site.example", "99999", badPort},
         {"127.0.0.1", "results@site.example", "abc", badPort},
+        // The port belongs in mail.port; in mail.server it is not tried.
+        {"127.0.0.1:" + port, "results@site.example", port, hostPort},
+        {"localhost:" + port, "results@site.example", port, hostPort},
+        {"[::1]:" + port, "results@site.example", port, hostPort},
     };
     for (const auto& c : cases) {
         Settings s;
         s.Set(Settings::kMailPort, c.port);
         if (c.server)
-            s.Set(Settings::kMailServer, c.server);
+            s.Set(Settings::kMailServer, *c.server);
         if (c.to)
             s.Set(Settings::kMailTo, c.to);
         const Sent sent = Send(s);

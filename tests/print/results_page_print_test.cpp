@@ -54,25 +54,47 @@ struct Page {
     std::vector<std::pair<QString, int>> messages;
 };
 
+// Into a file of a short name and into ones of 250 bytes, whose temporary
+// file cannot be named after them in full; a name longer than the file system
+// takes is refused, naming the file.
 TEST(ResultsPagePrint, PrintWritesTheReportOfThePageResults)
 {
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("results.pdf"));
-    PdfPrintPlatform platform(pdf);
-    Page p;
-    p.page.resize(p.page.sizeHint().expandedTo(QSize(480, 420)));
-    p.ClickPrint();
-    EXPECT_EQ(platform.printDialogCalls, 1);
-    EXPECT_EQ(platform.fileDialogCalls, 1);
-    ASSERT_TRUE(QFile::exists(pdf));
-    const QString text = PdfText(pdf);
-    EXPECT_NE(text.indexOf(QStringLiteral("Korvane Score: 4321")), -1) << text.toStdString();
-    EXPECT_NE(text.indexOf(QStringLiteral("Korvane to MHz Ratio: 2.25")), -1);
-    EXPECT_NE(text.indexOf(QRegularExpression(QStringLiteral("memcpy : \\.+ +9,876 +MB/s"))), -1);
-    EXPECT_TRUE(p.messages.empty());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("results.pdf")})
-        << "no temporary file stays";
+    const struct {
+        QString name;
+        bool tooLong;
+    } cases[] = {
+        {QStringLiteral("results.pdf"), false},
+        {QString(246, QLatin1Char('r')) + QStringLiteral(".pdf"), false},
+        {QString(256, QLatin1Char('r')), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(c.name);
+        PdfPrintPlatform platform(pdf);
+        Page p;
+        p.page.resize(p.page.sizeHint().expandedTo(QSize(480, 420)));
+        p.ClickPrint();
+        EXPECT_EQ(platform.printDialogCalls, 1);
+        EXPECT_EQ(platform.fileDialogCalls, 1);
+        if (c.tooLong) {
+            ASSERT_EQ(p.messages.size(), 1u);
+            EXPECT_EQ(p.messages[0].first,
+                      QStringLiteral("The results report could not be printed.\nCannot write \"") +
+                          pdf + QStringLiteral("\": File name too long"));
+            EXPECT_TRUE(QDir(dir.path()).isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(QFile::exists(pdf));
+        const QString text = PdfText(pdf);
+        EXPECT_NE(text.indexOf(QStringLiteral("Korvane Score: 4321")), -1) << text.toStdString();
+        EXPECT_NE(text.indexOf(QStringLiteral("Korvane to MHz Ratio: 2.25")), -1);
+        EXPECT_NE(text.indexOf(QRegularExpression(QStringLiteral("memcpy : \\.+ +9,876 +MB/s"))),
+                  -1);
+        EXPECT_TRUE(p.messages.empty());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{c.name})
+            << "no temporary file stays";
+    }
 }
 
 std::string Bytes(const QString& path)

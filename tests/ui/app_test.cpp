@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -15,6 +16,7 @@
 #include "ui/pages/CDlgMain.h"
 #include "ui/pages/CPropertyPage.h"
 #include "res/ResourceIds.h"
+#include "res/ResourceRegistry.h"
 #include "ui/widgets/CDigitST.h"
 #include "ui/widgets/CLabel.h"
 #include "ui/widgets/OutlookBar.h"
@@ -231,13 +233,40 @@ TEST(MainWindow, HelpOpensTheFileBesideTheProgramOrSaysWhy)
     CKorvaneDlg::SetHelpOpener({});
 }
 
-TEST(Splash, ShowsItsBitmapAndStatus)
+TEST(Splash, ShowsItsBitmapAndStatusInsideAThinBlackBorder)
 {
     CSplashDlg splash;
     ASSERT_NE(splash.StatusLabel(), nullptr);
     EXPECT_EQ(splash.StatusLabel()->text(), "Scanning System...");
     EXPECT_TRUE(splash.StatusLabel()->IsTransparent());
     EXPECT_TRUE(splash.HasBackground());
+
+    // The client area, with a black line of one pixel around it; the bitmap
+    // is centred in the client area and reaches the line on every side.
+    const QRect client = splash.contentsRect();
+    EXPECT_EQ(client.topLeft(), QPoint(1, 1));
+    EXPECT_EQ(splash.size(), client.size() + QSize(2, 2));
+    EXPECT_TRUE(client.contains(splash.StatusLabel()->geometry()));
+    const QImage image = splash.grab().toImage();
+    ASSERT_EQ(image.size(), splash.size());
+    const int w = image.width();
+    const int h = image.height();
+    for (int x = 0; x < w; ++x) {
+        EXPECT_EQ(image.pixelColor(x, 0), QColor(Qt::black)) << x;
+        EXPECT_EQ(image.pixelColor(x, h - 1), QColor(Qt::black)) << x;
+    }
+    for (int y = 0; y < h; ++y) {
+        EXPECT_EQ(image.pixelColor(0, y), QColor(Qt::black)) << y;
+        EXPECT_EQ(image.pixelColor(w - 1, y), QColor(Qt::black)) << y;
+    }
+    const QImage bitmap = ResourceRegistry::Bitmap(IDB_SPLASH);
+    const QPoint offset = client.topLeft() + QPoint((client.width() - bitmap.width()) / 2,
+                                                    (client.height() - bitmap.height()) / 2);
+    for (const QPoint p : {QPoint(1, 1), QPoint(w - 2, 1), QPoint(1, h - 2), QPoint(w - 2, h - 2),
+                           QPoint(w / 2, 1), QPoint(1, h / 2)}) {
+        ASSERT_TRUE(bitmap.rect().contains(p - offset)) << p.x() << "," << p.y();
+        EXPECT_EQ(image.pixelColor(p), bitmap.pixelColor(p - offset)) << p.x() << "," << p.y();
+    }
 }
 
 TEST(Startup, ScanFillsTheRecordAndKeepsTheDataDirectory)

@@ -49,9 +49,10 @@ TEST(DialogFont, HasTheDesignsBaseUnitsAndGivesTheTemplatesTheirSize)
     CSplashDlg splash;
     const QSize bitmap = ResourceRegistry::Bitmap(IDB_SPLASH).size();
     EXPECT_EQ(bitmap, QSize(510, 187));
-    EXPECT_LE(splash.width(), bitmap.width());
-    EXPECT_LE(splash.height(), bitmap.height());
-    EXPECT_GE(splash.width(), bitmap.width() - 10);
+    const QSize client = splash.contentsRect().size();
+    EXPECT_LE(client.width(), bitmap.width());
+    EXPECT_LE(client.height(), bitmap.height());
+    EXPECT_GE(client.width(), bitmap.width() - 10);
 }
 
 // The width a cell needs to show its text whole: the text, the item's margin at

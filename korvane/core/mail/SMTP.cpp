@@ -312,10 +312,13 @@ bool CSMTPConnection::Connect(const std::string& host, int port, LoginMethod met
     m_url = url;
     // The URL is put together from its parts, so that nothing in the host
     // name can turn into a user name, a port or another scheme. Its path is
-    // the name that EHLO gives.
+    // the name that EHLO gives. An IPv6 address goes into the URL in
+    // brackets, whether given with them or bare ("::1").
     const std::string portText = std::to_string(port);
+    const bool bareIpv6 = host.find(':') != std::string::npos && host.front() != '[';
+    const std::string urlHost = bareIpv6 ? "[" + host + "]" : host;
     if (curl_url_set(url, CURLUPART_SCHEME, "smtp", 0) != CURLUE_OK ||
-        curl_url_set(url, CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK ||
+        curl_url_set(url, CURLUPART_HOST, urlHost.c_str(), 0) != CURLUE_OK ||
         curl_url_set(url, CURLUPART_PORT, portText.c_str(), 0) != CURLUE_OK ||
         curl_url_set(url, CURLUPART_PATH, ("/" + LocalHostName()).c_str(), CURLU_URLENCODE) !=
             CURLUE_OK) {

@@ -113,8 +113,10 @@ public:
     CSMTPConnection(const CSMTPConnection&) = delete;
     CSMTPConnection& operator=(const CSMTPConnection&) = delete;
 
-    // Greets, starts TLS and logs in. On failure the connection is closed and
-    // GetLastCommandResponse() and GetLastFailure() say why.
+    // Greets, starts TLS and logs in. The host is a name or an address; an
+    // IPv6 address may be bare ("::1") or in brackets. On failure the
+    // connection is closed and GetLastCommandResponse() and GetLastFailure()
+    // say why.
     bool Connect(const std::string& host, int port, LoginMethod method = AUTH_LOGIN,
                  const std::string& user = {}, const std::string& password = {});
     // Sends QUIT when connected and closes; harmless when closed. QUIT gets

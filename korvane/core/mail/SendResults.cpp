@@ -103,6 +103,18 @@ std::vector<std::string> CSendResults::MissingSettings() const
 
 namespace {
 
+// Whether the server setting is "host:port" or "[address]:port". A bare IPv6
+// address holds two colons or more, a host name or IPv4 address none.
+bool ServerNamesAPort(const std::string& server)
+{
+    if (!server.empty() && server[0] == '[') {
+        const std::size_t close = server.find(']');
+        return close != std::string::npos && close + 1 < server.size() && server[close + 1] == ':';
+    }
+    const std::size_t colon = server.find(':');
+    return colon != std::string::npos && server.find(':', colon + 1) == std::string::npos;
+}
+
 // Whether another attempt may get through where this one failed.
 bool WorthRetrying(CSMTPConnection::Failure failure)
 {
@@ -144,6 +156,11 @@ bool CSendResults::SendMail(const ErrorReport& report)
             keys += " and " + missing[i];
         tell("The results mail has nowhere to go yet: set " + keys +
              " (see Settings in README.md).");
+        return true;
+    }
+    if (ServerNamesAPort(m_strServer)) {
+        tell("The results mail was not sent: mail.server gives a port; put the host name alone "
+             "in mail.server and the port in mail.port (see Settings in README.md).");
         return true;
     }
     if (m_nPort == 0) {

@@ -71,9 +71,14 @@ void CBitmapDialog::paintEvent(QPaintEvent* event)
         QDialog::paintEvent(event);
         return;
     }
+    // The client area: the widget less the border that a dialog without a
+    // caption draws around it (its contents margins).
+    const QRect client = contentsRect();
     QPainter dc(this);
-    const int cw = width();
-    const int ch = height();
+    dc.setClipRect(client);
+    dc.translate(client.topLeft());
+    const int cw = client.width();
+    const int ch = client.height();
     const int w = m_bmpBackground.GetWidth();
     const int h = m_bmpBackground.GetHeight();
     switch (m_nBackgroundMode) {
@@ -81,7 +86,7 @@ void CBitmapDialog::paintEvent(QPaintEvent* event)
     case BITMAP_CENTER:
         // A bitmap larger than the client area gets a negative offset and is
         // clipped on both sides.
-        dc.fillRect(rect(), palette().color(QPalette::Window));
+        dc.fillRect(0, 0, cw, ch, palette().color(QPalette::Window));
         m_bmpBackground.PaintAt(&dc, (cw - w) / 2, (ch - h) / 2);
         break;
     default:

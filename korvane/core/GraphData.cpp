@@ -443,6 +443,8 @@ void CGraphData::LoadDatabase(const std::string& fileName)
                          " bytes, more than a database of 49 systems takes";
     else if (m_file.existed)
         m_file.problem = file.Reason();
+    m_file.count = CountGiven();
+    m_file.systems = SystemsHeld();
     m_file.number = m_nNumber;
 }
 
@@ -451,11 +453,19 @@ void CGraphData::LoadDatabaseFromBytes(std::string_view bytes)
     m_file.whole = true;
     m_file.problem.clear();
     // Whatever is read, the count from here on tells the slots that came
-    // from the file from those added afterwards.
+    // from the file from those added afterwards. Until the file gives its
+    // own, the count and the systems are those held now.
     struct CountAtEnd {
         CGraphData& db;
-        ~CountAtEnd() { db.m_file.number = db.m_nNumber; }
-    } countAtEnd{*this};
+        int count;
+        int systems;
+        ~CountAtEnd()
+        {
+            db.m_file.number = db.m_nNumber;
+            db.m_file.count = count;
+            db.m_file.systems = systems;
+        }
+    } countAtEnd{*this, CountGiven(), SystemsHeld()};
     auto notWhole = [this](std::string problem) {
         if (m_file.whole) {
             m_file.whole = false;
@@ -528,6 +538,8 @@ void CGraphData::LoadDatabaseFromBytes(std::string_view bytes)
     // read, within the slots that exist.
     const int count = ScanInt(textOf(number, 0).c_str());
     m_nNumber = count < 1 ? 1 : (count > kGraphSlots ? kGraphSlots : count);
+    countAtEnd.count = count;
+    countAtEnd.systems = 0;
 
     const pugi::xml_node data = FindAfter(root, number, "Data");
     if (!data)
@@ -537,7 +549,7 @@ void CGraphData::LoadDatabaseFromBytes(std::string_view bytes)
     int systems = 0;
     for (pugi::xml_node system = FindAfter(data, {}, "System"); system;
          system = FindAfter(data, system, "System")) {
-        ++systems;
+        countAtEnd.systems = ++systems;
         if (++slot >= kGraphSlots)
             continue;  // systems beyond the last slot are ignored
         // Each child is looked for after the last one found, so a missing
@@ -723,6 +735,8 @@ void CGraphData::RememberWritten(const std::string& fileName)
     m_file.existed = true;
     m_file.name = fileName;
     m_file.number = m_nNumber;
+    m_file.count = m_nNumber;
+    m_file.systems = m_nNumber - 1;
     m_file.known = ::stat(fileName.c_str(), &m_file.stat) == 0;
 }
 

@@ -1,10 +1,12 @@
 // The reader of "results.xml": any bytes load without a fault and leave the
 // database within its slots; what the database then writes reads back whole
-// and the same (a round trip). For a small fixed share of the inputs, chosen
-// by their bytes so that a finding reproduces, the bytes also go through the
-// file layer (open, stat, fsync, rename): they load as the bytes themselves
-// do, and a save keeps a file not read whole in its copy. Every input taking
-// that path would hold the fuzzer to a few dozen inputs a second.
+// and the same (a round trip), and for a file read whole the same as read:
+// whatever a write would change counts as not read whole. For a small fixed
+// share of the inputs, chosen by their bytes so that a finding reproduces,
+// the bytes also go through the file layer (open, stat, fsync, rename): they
+// load as the bytes themselves do, and a save keeps a file not read whole in
+// its copy. Every input taking that path would hold the fuzzer to a few
+// dozen inputs a second.
 #include "FuzzWorkDir.h"
 #include "core/GraphData.h"
 #include "core/xml/XmlLineWriter.h"
@@ -67,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (db.m_nNumber < 1 || db.m_nNumber > kGraphSlots)
         std::abort();
 
-    // What the database writes, it reads back whole and unchanged.
+    // What the database writes, it reads back whole and unchanged; from a
+    // file read whole, with every text exactly as read.
     const std::string written = db.BuildDatabaseXml();
     CGraphData back;
     back.LoadDatabaseFromBytes(written);
@@ -75,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "own file not read whole: %s\n", back.ReadProblem().c_str());
         std::abort();
     }
-    ExpectSameSystems(db, back, "round trip", true);
+    ExpectSameSystems(db, back, "round trip", !db.ReadWhole());
 
     // One input in 256 also goes through the file layer.
     std::uint32_t hash = 2166136261u;

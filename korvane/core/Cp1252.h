@@ -18,6 +18,9 @@ inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 // U+10FFFF gives U+FFFD and moves past one byte.
 char32_t NextCodePoint(std::string_view utf8, std::size_t& pos);
 
+// Appends the UTF-8 form of a code point up to U+10FFFF.
+void AppendUtf8(std::string& out, char32_t c);
+
 // The bytes read as code page 1252, as UTF-8.
 std::string Cp1252ToUtf8(std::string_view bytes);
 

@@ -15,7 +15,11 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -172,6 +176,130 @@ pugi::xml_node FindAfter(pugi::xml_node parent, pugi::xml_node after, const char
     return {};
 }
 
+// Marks down the first thing found in a text that a write would not give back.
+void NoteLost(std::string& lost, std::string what)
+{
+    if (lost.empty())
+        lost = std::move(what);
+}
+
+// Appends a text as the parser leaves it, with its references decoded: the
+// five entities of XML and numeric character references. Anything else after
+// an "&" (an entity of a DOCTYPE, a stray "&") stays as it stands, and `lost`
+// says so: a write would give it back as text, not as what it stood for.
+void AppendDecoded(std::string& out, std::string_view raw, std::string& lost)
+{
+    std::size_t pos = 0;
+    while (pos < raw.size()) {
+        const std::size_t amp = raw.find('&', pos);
+        out.append(raw.substr(pos, amp == std::string_view::npos ? raw.size() - pos : amp - pos));
+        if (amp == std::string_view::npos)
+            return;
+        // The reference runs to its ";"; white space or another "&" first
+        // means it is none.
+        std::size_t end = amp + 1;
+        while (end < raw.size() && raw[end] != ';' && raw[end] != '&' &&
+               !std::isspace(static_cast<unsigned char>(raw[end])))
+            ++end;
+        if (end == raw.size() || raw[end] != ';') {
+            NoteLost(lost, "an \"&\" that begins no reference");
+            out += '&';
+            pos = amp + 1;
+            continue;
+        }
+        const std::string_view name = raw.substr(amp + 1, end - amp - 1);
+        const std::string_view whole = raw.substr(amp, end - amp + 1);
+        // The reference as the reason quotes it: a long one cut short, on a
+        // character's first byte.
+        auto quoted = [whole] {
+            if (whole.size() <= 40)
+                return "\"" + std::string(whole) + "\"";
+            std::size_t cut = 36;
+            while (cut > 1 && (static_cast<unsigned char>(whole[cut]) & 0xC0) == 0x80)
+                --cut;
+            return "\"" + std::string(whole.substr(0, cut)) + "...;\"";
+        };
+        pos = end + 1;
+        static constexpr std::pair<std::string_view, char> kEntities[] = {
+            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+        const auto entity = std::find_if(std::begin(kEntities), std::end(kEntities),
+                                         [&](const auto& e) { return e.first == name; });
+        if (entity != std::end(kEntities)) {
+            out += entity->second;
+            continue;
+        }
+        // "&#" and decimal digits, or "&#x" and hexadecimal ones.
+        const bool hex = name.size() > 2 && name.substr(0, 2) == "#x";
+        const std::string_view digits =
+            name.size() > 1 && name[0] == '#' ? name.substr(hex ? 2 : 1) : std::string_view();
+        const bool numeric =
+            !digits.empty() && std::all_of(digits.begin(), digits.end(), [hex](char c) {
+                return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0
+                           : c >= '0' && c <= '9';
+            });
+        if (!numeric) {
+            NoteLost(lost, quoted() + ", a reference that the program does not expand");
+            out.append(whole);
+            continue;
+        }
+        std::uint32_t c = 0;
+        for (const char d : digits) {
+            const int v =
+                d <= '9' ? d - '0' : (std::tolower(static_cast<unsigned char>(d)) - 'a' + 10);
+            c = std::min<std::uint32_t>(c * (hex ? 16 : 10) + static_cast<std::uint32_t>(v),
+                                        0x110000);
+        }
+        // A character UTF-8 can encode goes into the text even where XML
+        // cannot hold it (the check of the whole text then names it). NUL is
+        // left out, since a text passed on as a C string would end there; a
+        // surrogate or a value beyond U+10FFFF, which UTF-8 cannot encode,
+        // becomes U+FFFD.
+        if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            NoteLost(lost, quoted() + ", a reference to a character that an XML file cannot hold");
+        if (c != 0)
+            AppendUtf8(out,
+                       c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? kReplacementCharacter : c);
+    }
+}
+
+// An element's text as the file gives it: all of its text and CDATA, in
+// order, with the references decoded. `lost` says what the element holds that
+// a write would not give back (a comment, a processing instruction or an
+// element inside it, a reference that is not decoded, a character that XML
+// cannot hold); it stays empty when there is nothing.
+std::string ElementText(pugi::xml_node element, std::string& lost)
+{
+    std::string text;
+    for (pugi::xml_node n = element.first_child(); n; n = n.next_sibling()) {
+        switch (n.type()) {
+        case pugi::node_pcdata: AppendDecoded(text, n.value(), lost); break;
+        case pugi::node_cdata: text += n.value(); break;
+        case pugi::node_comment:
+            NoteLost(lost, "a comment, which the program does not keep");
+            break;
+        case pugi::node_pi:
+            NoteLost(lost, "a processing instruction, which the program does not keep");
+            break;
+        default:
+            NoteLost(lost,
+                     std::string("an element <") + n.name() + ">, which the program does not keep");
+            break;
+        }
+    }
+    if (lost.empty()) {
+        for (std::size_t pos = 0; pos < text.size();) {
+            const char32_t c = NextCodePoint(text, pos);
+            if (!XmlCanHold(c)) {
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+                lost = std::string("the character ") + code + ", which an XML file cannot hold";
+                break;
+            }
+        }
+    }
+    return text;
+}
+
 // Whether the document declares itself UTF-8 (declaration or byte-order
 // mark). The program's own files declare ISO-8859-1 and hold code page 1252.
 bool DeclaresUtf8(std::string_view bytes)
@@ -315,6 +443,8 @@ void CGraphData::LoadDatabase(const std::string& fileName)
                          " bytes, more than a database of 49 systems takes";
     else if (m_file.existed)
         m_file.problem = file.Reason();
+    m_file.count = CountGiven();
+    m_file.systems = SystemsHeld();
     m_file.number = m_nNumber;
 }
 
@@ -323,11 +453,19 @@ void CGraphData::LoadDatabaseFromBytes(std::string_view bytes)
     m_file.whole = true;
     m_file.problem.clear();
     // Whatever is read, the count from here on tells the slots that came
-    // from the file from those added afterwards.
+    // from the file from those added afterwards. Until the file gives its
+    // own, the count and the systems are those held now.
     struct CountAtEnd {
         CGraphData& db;
-        ~CountAtEnd() { db.m_file.number = db.m_nNumber; }
-    } countAtEnd{*this};
+        int count;
+        int systems;
+        ~CountAtEnd()
+        {
+            db.m_file.number = db.m_nNumber;
+            db.m_file.count = count;
+            db.m_file.systems = systems;
+        }
+    } countAtEnd{*this, CountGiven(), SystemsHeld()};
     auto notWhole = [this](std::string problem) {
         if (m_file.whole) {
             m_file.whole = false;
@@ -341,18 +479,50 @@ void CGraphData::LoadDatabaseFromBytes(std::string_view bytes)
 
     // Texts are held in UTF-8: the file's bytes are converted before
     // parsing, so character references and literal characters end up alike.
-    std::string text = DeclaresUtf8(bytes) ? SanitizeUtf8(bytes) : Cp1252ToUtf8(bytes);
+    // In a file of UTF-8 a byte that is not UTF-8 is read as U+FFFD, which
+    // a write would keep instead of the byte.
+    const bool utf8 = DeclaresUtf8(bytes);
+    std::string text = utf8 ? SanitizeUtf8(bytes) : Cp1252ToUtf8(bytes);
+    if (utf8 && text.size() != bytes.size()) {
+        const auto at = std::mismatch(bytes.begin(), bytes.end(), text.begin(), text.end()).first;
+        notWhole("it is declared UTF-8, but line " +
+                 std::to_string(LineOf(bytes, at - bytes.begin())) +
+                 " holds a byte that is not UTF-8, read as U+FFFD");
+    }
 
     // A document that is not well formed still gives what was parsed before
-    // the fault; white space between elements does not matter, and a text of
-    // white space alone is kept.
+    // the fault; white space between elements does not matter, and every
+    // piece of white space in a text is kept. References are decoded with
+    // each text (ElementText), so that one the parser would leave as it
+    // stands is told from the same characters written out.
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer_inplace(
-        text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
-        pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer_inplace(text.data(), text.size(),
+                                (pugi::parse_default | pugi::parse_ws_pcdata |
+                                 pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype) &
+                                    ~pugi::parse_escapes,
+                                pugi::encoding_utf8);
     if (!parsed)
         notWhole("it is damaged from line " + std::to_string(LineOf(text, parsed.offset)) +
                  " on (" + parsed.description() + ")");
+    // A DOCTYPE may declare entities and default attributes, and it is not
+    // written again.
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_doctype)
+            notWhole("it has a document type declaration (<!DOCTYPE>), which the program does "
+                     "not keep");
+    }
+    // A text or number element's text; what it holds besides makes the file
+    // not read whole.
+    auto textOf = [&](pugi::xml_node element, int system) {
+        std::string lost;
+        std::string read = ElementText(element, lost);
+        if (!lost.empty())
+            notWhole(
+                (system > 0 ? "system " + std::to_string(system) + "'s " : std::string("its ")) +
+                element.name() + " holds " + lost);
+        return read;
+    };
 
     const pugi::xml_node root = FindAfter(doc, {}, "Korvane_Result");
     if (!root) {
@@ -366,8 +536,10 @@ void CGraphData::LoadDatabaseFromBytes(std::string_view bytes)
     }
     // The count may disagree with the systems that follow; it is kept as
     // read, within the slots that exist.
-    const int count = ScanInt(number.child_value());
+    const int count = ScanInt(textOf(number, 0).c_str());
     m_nNumber = count < 1 ? 1 : (count > kGraphSlots ? kGraphSlots : count);
+    countAtEnd.count = count;
+    countAtEnd.systems = 0;
 
     const pugi::xml_node data = FindAfter(root, number, "Data");
     if (!data)
@@ -377,7 +549,7 @@ void CGraphData::LoadDatabaseFromBytes(std::string_view bytes)
     int systems = 0;
     for (pugi::xml_node system = FindAfter(data, {}, "System"); system;
          system = FindAfter(data, system, "System")) {
-        ++systems;
+        countAtEnd.systems = ++systems;
         if (++slot >= kGraphSlots)
             continue;  // systems beyond the last slot are ignored
         // Each child is looked for after the last one found, so a missing
@@ -387,7 +559,7 @@ void CGraphData::LoadDatabaseFromBytes(std::string_view bytes)
         for (int t = 0; t < kGraphTexts; ++t) {
             const pugi::xml_node found = FindAfter(system, last, kGraphTextNames[t]);
             if (found) {
-                (this->*kTextMembers[t])[slot] = found.child_value();
+                (this->*kTextMembers[t])[slot] = textOf(found, systems);
                 last = found;
             }
         }
@@ -401,7 +573,7 @@ void CGraphData::LoadDatabaseFromBytes(std::string_view bytes)
         for (const GraphMetric& metric : kGraphMetricTable) {
             const pugi::xml_node found = FindAfter(results, lastValue, metric.xmlName);
             if (found) {
-                m_nValue[j][slot] = ScanInt(found.child_value());
+                m_nValue[j][slot] = ScanInt(textOf(found, systems).c_str());
                 ++j;
                 lastValue = found;
             }
@@ -563,6 +735,8 @@ void CGraphData::RememberWritten(const std::string& fileName)
     m_file.existed = true;
     m_file.name = fileName;
     m_file.number = m_nNumber;
+    m_file.count = m_nNumber;
+    m_file.systems = m_nNumber - 1;
     m_file.known = ::stat(fileName.c_str(), &m_file.stat) == 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -105,6 +106,14 @@ public:
 
     // Whether another system can be added (slot m_nNumber exists).
     bool CanAddSystem() const { return m_nNumber < kGraphSlots; }
+    // The count as the file gave it when it was read (its Number, even one
+    // above 50) or as it was last written, raised by each system added
+    // since.
+    int CountGiven() const { return m_file.count + AddedSinceFile(); }
+    // The systems held: those the file held when it was read (at most the 49
+    // there is room for) or last written, and those added since. Fewer than
+    // m_nNumber - 1 when the file's count is above the systems in it.
+    int SystemsHeld() const { return std::min(m_file.systems, kGraphSlots - 1) + AddedSinceFile(); }
 
     // The file's bytes for the database as it stands (slots 1 to
     // m_nNumber - 1): code page 1252, CR LF line ends.
@@ -129,7 +138,10 @@ private:
         // The count right after the load or write: slots from here on were
         // added since.
         int number = 2;
+        int count = 2;    // the count the file gave, as read
+        int systems = 1;  // the System elements it held
     };
+    int AddedSinceFile() const { return m_nNumber - m_file.number; }
     // Copies the systems (slots 1 to 49, texts and values) and the count.
     void TakeSystemsOf(const CGraphData& other);
     FileWriteResult WriteAndRemember(const std::string& fileName);

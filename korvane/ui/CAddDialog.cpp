@@ -118,10 +118,21 @@ void CAddDialog::OnAdd()
 {
     DoDataExchange(true);
     if (!m_database.CanAddSystem()) {
+        // A file whose count is above the systems in it fills the database
+        // with fewer: the message gives both as they are.
+        const int held = m_database.SystemsHeld();
         AfxMessageBox(
-            QStringLiteral("The reference database is full: it holds %1 systems, and no more "
-                           "can be added.")
-                .arg(kGraphSlots - 1),
+            held == kGraphSlots - 1
+                ? QStringLiteral("The reference database is full: it holds %1 systems, "
+                                 "and no more can be added.")
+                      .arg(held)
+                : QStringLiteral("The reference database is full: \"%1\" gives a "
+                                 "count of %2 but holds %3 %4, and no more can be "
+                                 "added.")
+                      .arg(QString::fromUtf8(CDlgGraph::kDatabaseFile))
+                      .arg(m_database.CountGiven())
+                      .arg(held)
+                      .arg(held == 1 ? QStringLiteral("system") : QStringLiteral("systems")),
             MB_ICONWARNING, this);
         return;
     }

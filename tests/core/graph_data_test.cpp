@@ -4,6 +4,7 @@
 #include "core/Options.h"
 #include "core/Results.h"
 #include "core/SaveResultsXml.h"
+#include "core/xml/XmlLineWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -408,6 +409,10 @@ TEST(GraphData, EncodingFollowsTheDeclaration)
     EXPECT_EQ(latin->m_strShortDes[1], "caf\u00C3\u00A9 \u00E2\u201E\u00A2");
     EXPECT_EQ(latin->m_strCPU[1], "\u20AC\u4E2D");
     EXPECT_EQ(latin->m_strL1[1], "bad \u00FF byte");
+    EXPECT_TRUE(latin->ReadWhole()) << latin->ReadProblem();
+    const auto cp1252 = Loaded("<?xml version=\"1.0\" encoding=\"windows-1252\" ?>" + body);
+    EXPECT_EQ(cp1252->m_strL1[1], "bad \u00FF byte");
+    EXPECT_TRUE(cp1252->ReadWhole()) << cp1252->ReadProblem();
 
     for (const std::string& prefix :
          {std::string("<?xml version='1.0' encoding='utf-8'?>"), std::string("\xEF\xBB\xBF")}) {
@@ -415,6 +420,7 @@ TEST(GraphData, EncodingFollowsTheDeclaration)
         EXPECT_EQ(utf8->m_strShortDes[1], "caf\u00E9 \u2122");
         EXPECT_EQ(utf8->m_strCPU[1], "\u20AC\u4E2D");
         EXPECT_EQ(utf8->m_strL1[1], "bad \uFFFD byte") << "invalid UTF-8 never reaches memory";
+        EXPECT_FALSE(utf8->ReadWhole()) << "the byte would be written as U+FFFD";
     }
 }
 
@@ -475,12 +481,57 @@ FileWriteResult AddAndSave(CGraphData& db, const fs::path& file, const std::stri
     return db.SaveDatabase(file.string());
 }
 
+// A text is all of its text and CDATA, in order, white space included; a
+// file of such texts is read whole, and a save keeps them.
+TEST(GraphData, ATextIsAllItsTextAndCdata)
+{
+    const struct {
+        const char* content;
+        const char* text;
+    } cases[] = {
+        {"a &amp; b<![CDATA[ <c> ]]>d", "a & b <c> d"},
+        {" <![CDATA[x]]> ", " x "},
+        {"<![CDATA[a]]>\r\n<![CDATA[&amp;]]>", "a\n&amp;"},
+        {"&#x4E2D;&#20013;&lt;&gt;&quot;&apos;", "\u4E2D\u4E2D<>\"'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        TempDir dir;
+        const fs::path file = dir / "results.xml";
+        std::vector<std::string> texts(11, "t");
+        texts[2] = c.content;
+        WriteBytes(file, File(2, {SystemLines(1, texts, std::vector<int>(38, 1))}));
+        CGraphData db;
+        db.LoadDatabase(file.string());
+        EXPECT_TRUE(db.ReadWhole()) << db.ReadProblem();
+        EXPECT_EQ(db.m_strCPU[1], c.text);
+        ASSERT_TRUE(AddAndSave(db, file, "added").ok);
+        EXPECT_FALSE(fs::exists(dir / "results.xml.bak"));
+        CGraphData back;
+        back.LoadDatabase(file.string());
+        EXPECT_EQ(back.m_strCPU[1], c.text);
+    }
+}
+
 TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
 {
     enum class Kind { Bytes, OverCap, Unreadable, Fifo };
     enum class Expect { KeptInBackup, Refused };
     const std::string users = UsersFile();
     const std::size_t second = users.find("<System ID=\"2\">");
+    // The users' file with one element of the second system holding
+    // something else than "second" (or 2), under another declaration.
+    auto secondHolds = [&](const std::string& element, const std::string& content,
+                           const std::string& declaration =
+                               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>") {
+        std::string s = users;
+        const bool value = element == "Overall";
+        const std::string old =
+            "<" + element + ">" + (value ? "2" : "second") + "</" + element + ">";
+        s.replace(s.find(old, second), old.size(),
+                  "<" + element + ">" + content + "</" + element + ">");
+        return s.replace(0, s.find("\r\n"), declaration);
+    };
     std::vector<std::vector<std::string>> sixty;
     for (int i = 1; i <= 60; ++i)
         sixty.push_back(SystemLines(i, std::vector<std::string>(11, "s" + std::to_string(i)),
@@ -493,6 +544,9 @@ TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
         Expect expect;
         std::string oldBackup;           // a results.xml.bak that is already there
         const char* backupIs = nullptr;  // "a FIFO", "a directory": results.xml.bak is that
+        // When given: the second system's CPU and Overall as read.
+        const char* cpu = nullptr;
+        int overall = 2;
     } cases[] = {
         {"stray << between two systems", Kind::Bytes,
          users.substr(0, second) + "<<\r\n" + users.substr(second), "damaged from line",
@@ -517,6 +571,37 @@ TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
         {"over the size cap", Kind::OverCap, users, "larger than", Expect::Refused, ""},
         {"unreadable", Kind::Unreadable, users, "could not be opened", Expect::Refused, ""},
         {"a FIFO", Kind::Fifo, "", "not a regular file", Expect::Refused, ""},
+        // Texts as the file holds them: all of their text, and what else they
+        // hold counts as not read whole.
+        {"a comment in a text", Kind::Bytes, secondHolds("CPU", "Dell XPS<!-- 2003 --> 1.13 GHz"),
+         "system 2's CPU holds a comment", Expect::KeptInBackup, "", nullptr, "Dell XPS 1.13 GHz"},
+        {"a processing instruction in a text", Kind::Bytes,
+         secondHolds("CPU", "Pentium<?pi x?> III"), "system 2's CPU holds a processing instruction",
+         Expect::KeptInBackup, "", nullptr, "Pentium III"},
+        {"an element in a text", Kind::Bytes, secondHolds("CPU", "Intel<b>x</b> P4"),
+         "system 2's CPU holds an element <b>", Expect::KeptInBackup, "", nullptr, "Intel P4"},
+        {"an entity of the file's DOCTYPE", Kind::Bytes,
+         secondHolds("CPU", "&lab; chipset",
+                     "<?xml version=\"1.0\"?><!DOCTYPE Korvane_Result [<!ENTITY lab \"i830\">]>"),
+         "document type declaration", Expect::KeptInBackup, "", nullptr, "&lab; chipset"},
+        {"an entity without a DOCTYPE", Kind::Bytes, secondHolds("CPU", "&lab; chipset"),
+         "system 2's CPU holds \"&lab;\", a reference that the program does not expand",
+         Expect::KeptInBackup, "", nullptr, "&lab; chipset"},
+        {"an \"&\" that begins no reference", Kind::Bytes, secondHolds("CPU", "R&D &; dept"),
+         "system 2's CPU holds an \"&\" that begins no reference", Expect::KeptInBackup, "",
+         nullptr, "R&D &; dept"},
+        {"a number split by a comment", Kind::Bytes, secondHolds("Overall", "19<!--x-->56"),
+         "system 2's Overall holds a comment", Expect::KeptInBackup, "", nullptr, "second", 1956},
+        {"a byte that is not UTF-8", Kind::Bytes,
+         secondHolds("CPU", "bad \xFF byte", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+         "declared UTF-8, but line 60 holds a byte that is not UTF-8", Expect::KeptInBackup, "",
+         nullptr, "bad \uFFFD byte"},
+        {"a reference to U+0001", Kind::Bytes, secondHolds("CPU", "x&#1;y"),
+         "system 2's CPU holds the character U+0001", Expect::KeptInBackup, "", nullptr, "x\x01y"},
+        {"a reference to NUL", Kind::Bytes, secondHolds("CPU", "x&#0;y"),
+         "\"&#0;\", a reference to a character", Expect::KeptInBackup, "", nullptr, "xy"},
+        {"a reference to a surrogate", Kind::Bytes, secondHolds("CPU", "x&#xD800;y"),
+         "\"&#xD800;\", a reference to a character", Expect::KeptInBackup, "", nullptr, "x\uFFFDy"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -550,6 +635,10 @@ TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
         EXPECT_FALSE(db.ReadWhole());
         EXPECT_NE(db.ReadProblem().find(c.problem), std::string::npos) << db.ReadProblem();
         const int systemsRead = db.m_nNumber - 1;
+        if (c.cpu) {
+            EXPECT_EQ(db.m_strCPU[2], c.cpu);
+            EXPECT_EQ(db.m_nValue[0][2], c.overall);
+        }
 
         const FileWriteResult saved = AddAndSave(db, file, "added here");
         if (c.expect == Expect::Refused) {
@@ -584,6 +673,10 @@ TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
         CGraphData back;
         back.LoadDatabase(file.string());
         EXPECT_TRUE(back.ReadWhole()) << back.ReadProblem();
+        if (c.cpu) {
+            EXPECT_EQ(back.m_strCPU[2], XmlHoldableText(c.cpu)) << "the text as read, as written";
+            EXPECT_EQ(back.m_nValue[0][2], c.overall);
+        }
         if (systemsRead < kGraphSlots - 1) {
             EXPECT_EQ(back.m_nNumber - 1, systemsRead + 1);
             EXPECT_EQ(back.m_strShortDes[back.m_nNumber - 1], "added here");

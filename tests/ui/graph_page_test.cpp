@@ -495,19 +495,44 @@ TEST(AddDialog, AFailedWriteIsShownAndTheSystemStaysInMemory)
     EXPECT_EQ(a.database.m_strShortDes[2], "Workstation 9");
 }
 
+// The message gives the count and the systems as they are: a file's count
+// above the systems in it fills the database with fewer.
 TEST(AddDialog, AFullDatabaseTakesNoFurtherSystem)
 {
-    InTempDir dir;
-    MessageBoxes boxes;
-    AddDialog a;
-    a.database.m_nNumber = kGraphSlots;
-    a.Open();
-    a.Add();
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_NE(boxes.shown[0].indexOf(QStringLiteral("full")), -1) << boxes.shown[0].toStdString();
-    EXPECT_EQ(a.database.m_nNumber, kGraphSlots);
-    EXPECT_NE(a.dlg->result(), QDialog::Accepted);
-    EXPECT_FALSE(QFile::exists(dir.File()));
+    const struct {
+        const char* file;  // results.xml as loaded, or none: 49 systems held
+        const char* message;
+    } cases[] = {
+        {nullptr, "The reference database is full: it holds 49 systems, and no more can be added."},
+        {"<Korvane_Result>1<Number>50</Number><Data/></Korvane_Result>",
+         "The reference database is full: \"results.xml\" gives a count of 50 but holds 0 "
+         "systems, and no more can be added."},
+        {"<Korvane_Result>1<Number>99</Number><Data><System/></Data></Korvane_Result>",
+         "The reference database is full: \"results.xml\" gives a count of 99 but holds 1 "
+         "system, and no more can be added."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        InTempDir dir;
+        MessageBoxes boxes;
+        AddDialog a;
+        if (c.file) {
+            dir.Write(c.file);
+            a.database.LoadDatabase(CDlgGraph::kDatabaseFile);
+        } else {
+            a.database.m_nNumber = kGraphSlots;
+        }
+        a.Open();
+        a.Add();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].toStdString(), c.message);
+        EXPECT_EQ(a.database.m_nNumber, kGraphSlots);
+        EXPECT_NE(a.dlg->result(), QDialog::Accepted);
+        if (c.file)
+            EXPECT_EQ(dir.Read(), QByteArray(c.file)) << "nothing written";
+        else
+            EXPECT_FALSE(QFile::exists(dir.File()));
+    }
 }
 
 // The whole flow: "&Add..." on the page, the dialog filled in as a user

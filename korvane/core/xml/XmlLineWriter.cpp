@@ -8,15 +8,6 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Whether XML 1.0 can hold the character: TAB, LF, CR and everything from
-// U+0020 on, except the surrogates and U+FFFE and U+FFFF.
-bool XmlCanHold(char32_t c)
-{
-    if (c < 0x20)
-        return c == '\t' || c == '\n' || c == '\r';
-    return (c < 0xD800 || c > 0xDFFF) && c != 0xFFFE && c != 0xFFFF;
-}
-
 std::string Escape(std::string_view text, bool attribute)
 {
     const std::string held = XmlHoldableText(text);
@@ -51,6 +42,13 @@ std::string Escape(std::string_view text, bool attribute)
 }
 
 }  // namespace
+
+bool XmlCanHold(char32_t c)
+{
+    if (c < 0x20)
+        return c == '\t' || c == '\n' || c == '\r';
+    return (c < 0xD800 || c > 0xDFFF) && c != 0xFFFE && c != 0xFFFF;
+}
 
 std::string XmlHoldableText(std::string_view utf8)
 {

@@ -63,3 +63,7 @@ private:
 // 1.0 cannot hold left out, bytes that are not UTF-8 as U+FFFD. This is what
 // a text reads back as.
 std::string XmlHoldableText(std::string_view utf8);
+
+// Whether XML 1.0 can hold the character: TAB, LF, CR and everything from
+// U+0020 on, except the surrogates and U+FFFE and U+FFFF.
+bool XmlCanHold(char32_t c);

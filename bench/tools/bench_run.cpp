@@ -1,10 +1,17 @@
 // bench-run: calls engine tests by their names and prints "NAME RATE" per test.
 //
-//   bench-run --list                         names every test
+//   bench-run --list                         names every test, in the program's order
 //   bench-run [--data-dir DIR] [--time] [--cpu N | --no-pin] NAME...
+//   bench-run [--data-dir DIR] [--time] [--cpu N | --no-pin] --all
 //
 // The data directory defaults to the directory of this program, where the build
 // puts data.qz. --time adds a "NAME_ms MILLISECONDS" line with the call's wall time.
+//
+// --all runs the tests as the program's run does: every test in the list's order,
+// except those that need a processor feature this processor lacks, and then removes
+// the run's scratch files data.qzw, data.qzo and data.qzp from the data directory,
+// also when SIGINT, SIGTERM or SIGHUP ends it. It exits with 1 when a test gave no
+// rate. Tests named one by one leave their files for the next call.
 //
 // The tests run on one processor: the first of the process's allowed set, or the
 // one --cpu names (it must be in that set). The processors of a machine need not
@@ -25,82 +32,22 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "cpu_features.h"
+#include "run_order.h"
 
 namespace {
 
-struct Test {
-    const char* name;
-    BenchTestFn plain;
-    BenchDataTestFn data;
-};
-
-const Test kTests[] = {
-    {"IntAdd", IntAdd, nullptr},
-    {"IntSub", IntSub, nullptr},
-    {"IntMul", IntMul, nullptr},
-    {"IntDiv", IntDiv, nullptr},
-    {"FloatAdd", FloatAdd, nullptr},
-    {"FloatSub", FloatSub, nullptr},
-    {"FloatMul", FloatMul, nullptr},
-    {"FloatDiv", FloatDiv, nullptr},
-    // SIMD
-    {"MMXAdd", MMXAdd, nullptr},
-    {"MMXSub", MMXSub, nullptr},
-    {"MMXMul", MMXMul, nullptr},
-    {"SSEAdd", SSEAdd, nullptr},
-    {"SSESub", SSESub, nullptr},
-    {"SSEMul", SSEMul, nullptr},
-    {"SSEDiv", SSEDiv, nullptr},
-    {"SSE2Add", SSE2Add, nullptr},
-    {"SSE2Sub", SSE2Sub, nullptr},
-    {"SSE2Mul", SSE2Mul, nullptr},
-    {"SSE2Div", SSE2Div, nullptr},
-    {"_3DNowAdd", _3DNowAdd, nullptr},
-    {"_3DNowSub", _3DNowSub, nullptr},
-    {"_3DNowMul", _3DNowMul, nullptr},
-    {"_3DNowDiv", _3DNowDiv, nullptr},
-
-    // memory copies
-    {"MemCpy", MemCpy, nullptr},
-    {"MemC", MemC, nullptr},
-    {"MemRepMovsd", MemRepMovsd, nullptr},
-    {"MemFPU", MemFPU, nullptr},
-    {"MemAsm4B", MemAsm4B, nullptr},
-    {"MemAsm8B", MemAsm8B, nullptr},
-    {"MemMMX8B", MemMMX8B, nullptr},
-    {"MemMMX16B", MemMMX16B, nullptr},
-    {"MemSSE", MemSSE, nullptr},
-    {"MemSSEmovntq8B", MemSSEmovntq8B, nullptr},
-    {"MemSSEmovntq16B", MemSSEmovntq16B, nullptr},
-    {"MemSSEmovntqPre16B", MemSSEmovntqPre16B, nullptr},
-    {"MemSSEmovntps16B", MemSSEmovntps16B, nullptr},
-    {"MemSSEmovntpsPre32B", MemSSEmovntpsPre32B, nullptr},
-    {"MemSSE2movapd", MemSSE2movapd, nullptr},
-
-    // sorts
-    {"insertionSort", insertionSort, nullptr},
-    {"shellSort", shellSort, nullptr},
-    {"mergeSort", mergeSort, nullptr},
-    {"heapSort", heapSort, nullptr},
-    {"quickSort", quickSort, nullptr},
-    {"largeObjectSort", largeObjectSort, nullptr},
-
-    // FFT
-    {"FFTBench", FFTBench, nullptr},
-    {"FFTBenchOpt", FFTBenchOpt, nullptr},
-
-    // PPMd
-    {"PPMDBench", nullptr, PPMDBench},
-
-    // Vorbis
-    {"vorbisDecode", nullptr, vorbisDecode},
-    {"vorbisEncode", nullptr, vorbisEncode},
-};
+using benchrun::kTests;
+using benchrun::Test;
 
 const Test* findTest(const char* name)
 {
@@ -131,9 +78,9 @@ double nowMs()
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: bench-run --list\n"
-                 "       bench-run [--data-dir DIR] [--time] [--cpu N | --no-pin] NAME...\n");
+    std::fprintf(stderr, "usage: bench-run --list\n"
+                         "       bench-run [--data-dir DIR] [--time] [--cpu N | --no-pin] NAME...\n"
+                         "       bench-run [--data-dir DIR] [--time] [--cpu N | --no-pin] --all\n");
     return 2;
 }
 
@@ -210,6 +157,84 @@ int pinToCpu(int wanted)
     return cpu;
 }
 
+const char* featureName(bench::CpuFeature feature)
+{
+    switch (feature) {
+    case bench::CpuFeature::MMX: return "MMX";
+    case bench::CpuFeature::SSE: return "SSE";
+    case bench::CpuFeature::SSE2: return "SSE2";
+    case bench::CpuFeature::Now3D: return "3DNow!";
+    }
+    return "?";
+}
+
+// The tests that --all runs: every test whose feature this processor has, as the
+// engine itself decides it. The ones left out are named on the standard error,
+// one line per missing feature.
+std::vector<const Test*> testsThisProcessorHas()
+{
+    std::vector<const Test*> runs;
+    std::vector<std::pair<bench::CpuFeature, std::string>> leftOut;
+    for (const Test& t : kTests) {
+        if (!t.needs || bench::cpuHas(*t.needs)) {
+            runs.push_back(&t);
+            continue;
+        }
+        auto it = leftOut.begin();
+        while (it != leftOut.end() && it->first != *t.needs)
+            ++it;
+        if (it == leftOut.end())
+            it = leftOut.insert(it, {*t.needs, std::string()});
+        it->second += ' ';
+        it->second += t.name;
+    }
+    for (const auto& [feature, names] : leftOut)
+        std::fprintf(stderr, "bench-run: this processor lacks %s; left out:%s\n",
+                     featureName(feature), names.c_str());
+    return runs;
+}
+
+// The scratch files of a run, as full paths, made before the first test: the signal
+// handler may only remove them. An empty path is one too long to build.
+const char* const kScratchFiles[] = {"/data.qzw", "/data.qzo", "/data.qzp"};
+char scratchPaths[std::size(kScratchFiles)][PATH_MAX];
+
+void removeScratchFiles()
+{
+    for (const char* path : scratchPaths)
+        if (path[0] != '\0')
+            unlink(path);
+}
+
+// Removes the files and ends the process by the same signal (the handler is reset
+// to the default action on entry, and the signal stays blocked until it returns).
+void removeScratchFilesAndEnd(int sig)
+{
+    removeScratchFiles();
+    raise(sig);
+}
+
+void removeScratchFilesOnSignals(const std::string& dataDir)
+{
+    for (std::size_t i = 0; i < std::size(kScratchFiles); ++i) {
+        int n = std::snprintf(scratchPaths[i], sizeof scratchPaths[i], "%s%s", dataDir.c_str(),
+                              kScratchFiles[i]);
+        if (n < 0 || static_cast<std::size_t>(n) >= sizeof scratchPaths[i])
+            scratchPaths[i][0] = '\0';
+    }
+    struct sigaction action = {};
+    action.sa_handler = removeScratchFilesAndEnd;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal the caller ignores (nohup) stays ignored.
+        struct sigaction old = {};
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+            continue;
+        sigaction(sig, &action, nullptr);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -218,6 +243,7 @@ int main(int argc, char** argv)
     bool timeCalls = false;
     bool pin = true;
     int wantedCpu = -1;
+    bool all = false;
     std::vector<const Test*> chosen;
 
     for (int i = 1; i < argc; ++i) {
@@ -251,6 +277,10 @@ int main(int argc, char** argv)
             pin = false;
             continue;
         }
+        if (std::strcmp(arg, "--all") == 0) {
+            all = true;
+            continue;
+        }
         if (arg[0] == '-')
             return usage();
         const Test* t = findTest(arg);
@@ -261,7 +291,7 @@ int main(int argc, char** argv)
         }
         chosen.push_back(t);
     }
-    if (chosen.empty())
+    if (all == !chosen.empty())
         return usage();
     if (!pin && wantedCpu >= 0) {
         std::fprintf(stderr, "bench-run: --cpu and --no-pin exclude each other\n");
@@ -283,6 +313,12 @@ int main(int argc, char** argv)
     while (dataDir.size() > 1 && dataDir.back() == '/')
         dataDir.pop_back();
 
+    if (all) {
+        chosen = testsThisProcessorHas();
+        removeScratchFilesOnSignals(dataDir);
+    }
+
+    std::string noRate;
     for (const Test* t : chosen) {
         std::vector<char> dir(dataDir.begin(), dataDir.end());
         dir.push_back('\0');
@@ -293,6 +329,15 @@ int main(int argc, char** argv)
         if (timeCalls)
             std::printf("%s_ms %.1f\n", t->name, ms);
         std::fflush(stdout);
+        if (rate <= 0)
+            noRate += std::string(" ") + t->name;
+    }
+    if (!all)
+        return 0;
+    removeScratchFiles();
+    if (!noRate.empty()) {
+        std::fprintf(stderr, "bench-run: no rate from:%s\n", noRate.c_str());
+        return 1;
     }
     return 0;
 }

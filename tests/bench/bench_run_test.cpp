@@ -4,9 +4,12 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -148,6 +151,50 @@ TEST(BenchRun, RefusesAProcessorOutsideTheAllowedSetAndBadArguments)
     RunResult missing = benchRun("MMXAdd --cpu");
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.err.find("usage:"), std::string::npos) << missing.err;
+}
+
+// --all removes the run's scratch files also when a signal ends it: here stale ones,
+// while the first test runs. The sample stays.
+TEST(BenchRun, AllRemovesTheScratchFilesWhenASignalEndsIt)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "bench_run_all";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const char* scratch[] = {"data.qzw", "data.qzo", "data.qzp"};
+    for (const char* name : {"data.qz", "data.qzw", "data.qzo", "data.qzp"})
+        std::ofstream(dir / name) << "stale";
+
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const std::string program = std::string(KORVANE_BIN_DIR) + "/bench-run";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl(program.c_str(), program.c_str(), "--data-dir", dir.c_str(), "--all",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    // The first line comes after the first test: the handler is in place by then.
+    std::string first;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n')
+        first += c;
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(out[0]);
+
+    EXPECT_EQ(first.rfind("IntAdd ", 0), 0u) << first;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    for (const char* name : scratch)
+        EXPECT_FALSE(fs::exists(dir / name)) << name;
+    EXPECT_TRUE(fs::exists(dir / "data.qz"));
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -233,4 +233,44 @@ TEST(SortAccesses, TheInsertionSortTestInsertionSortsItsShuffle)
     EXPECT_EQ(bench::sortShuffleRngSnapshot().state, rng.state) << "n - 1 draws";
 }
 
+// Each exported test on its own count of elements, stopped at the first access of
+// its sort: by then it has filled n elements and made the n - 1 swaps of the shuffle
+// (two accesses each), and drawn n - 1 numbers from the shared generator. A count
+// off by a factor draws another number of them, whether the sort is reached early
+// or the stop comes inside the shuffle.
+TEST(SortAccesses, EachSortTestFillsAndShufflesItsCountOfElements)
+{
+    const struct {
+        const char* name;
+        long (*test)();
+        int n;
+    } rows[] = {
+        {"insertionSort", insertionSort, 20000}, {"shellSort", shellSort, 5000000},
+        {"mergeSort", mergeSort, 5000000},       {"heapSort", heapSort, 5000000},
+        {"quickSort", quickSort, 10000000},      {"largeObjectSort", largeObjectSort, 5000000},
+    };
+    for (const auto& r : rows) {
+        bool seeded = false;
+        bench::ShuffleRng expected = bench::sortShuffleRngSnapshot(&seeded);
+        if (!seeded)
+            expected.reseed(1);
+        for (int j = 1; j < r.n; ++j)
+            expected.nextInRange(0, j);
+
+        const long setUp = r.n + 2L * (r.n - 1);
+        bench::elementAccesses = 0;
+        bench::elementAccessLimit = setUp;
+        testing::internal::CaptureStderr();
+        const long rate = r.test();
+        const std::string err = testing::internal::GetCapturedStderr();
+        bench::elementAccessLimit = -1;
+
+        EXPECT_EQ(rate, 0) << r.name;
+        EXPECT_EQ(err, std::string(r.name) + ": array index out of bounds\n");
+        EXPECT_EQ(bench::elementAccesses, setUp) << r.name;
+        EXPECT_EQ(bench::sortShuffleRngSnapshot().state, expected.state)
+            << r.name << ": " << r.n - 1 << " draws";
+    }
+}
+
 }  // namespace

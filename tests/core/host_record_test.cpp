@@ -1,8 +1,10 @@
 // Gathers the record on the machine the tests run on and prints it, so that a
 // run's log shows what the program would display. It also checks the clock
-// measurement against the TSC rate the kernel settled on, when it says.
+// measurement against the kernel's delay-loop calibration, and against the TSC rate
+// the kernel settled on, when it says.
 #include "core/Format.h"
 #include "core/Options.h"
+#include "core/hwprobe/CPUInfo.h"
 #include "core/hwprobe/ClockSource.h"
 #include "core/hwprobe/Files.h"
 
@@ -33,6 +35,23 @@ std::optional<double> NominalTscMHz()
     if (colon == std::string::npos)
         return std::nullopt;
     return std::strtod(text->c_str() + colon + 1, nullptr);
+}
+
+// Half the "bogomips" of /proc/cpuinfo's first processor, 0 when there is none. The
+// kernel calibrates its delay loop at boot; where the TSC drives that loop (every
+// x86 machine with a usable TSC) it counts two loops per TSC tick, so this is the
+// TSC rate the kernel settled on, found without this program's measurement and
+// whatever the load is now.
+double HalfBogomips()
+{
+    const auto text = hwprobe::ReadTextFile("/proc/cpuinfo", 1 << 16);
+    const std::size_t at = text ? text->find("bogomips") : std::string::npos;
+    if (at == std::string::npos)
+        return 0.0;
+    const std::size_t colon = text->find(':', at);
+    if (colon == std::string::npos)
+        return 0.0;
+    return std::strtod(text->c_str() + colon + 1, nullptr) / 2.0;
 }
 
 TEST(HostRecord, GathersAndPrintsThisMachine)
@@ -71,6 +90,19 @@ TEST(HostRecord, GathersAndPrintsThisMachine)
     EXPECT_LE(o.m_dwAvailPhys, o.m_dwTotalPhys);
     EXPECT_GT(o.m_dCPUSpeed, 0.0);
     EXPECT_FALSE(o.m_strOS.empty());
+}
+
+// The measured clock against the kernel's, on every machine: within a factor of two
+// either way, which leaves room for a delay loop that another timer calibrated, but
+// not for a slip of units (a factor of ten or more).
+TEST(HostRecord, MeasuredClockIsNearTheKernelsCalibration)
+{
+    const double reference = HalfBogomips();
+    ASSERT_GT(reference, 0.0) << "/proc/cpuinfo gives no bogomips";
+    CPUInfo cpu;
+    const int measured = cpu.GetProcessorClockFrequency();
+    EXPECT_GE(measured, reference / 2.0) << "kernel: " << reference << " MHz";
+    EXPECT_LE(measured, reference * 2.0) << "kernel: " << reference << " MHz";
 }
 
 TEST(HostRecord, MeasuredClockMatchesTheNominalTscRate)

@@ -135,6 +135,10 @@ TEST(CacheTree, SysfsBeforeCpuid)
     EXPECT_EQ(fromTree.GetProcessorCacheXSize(CPUInfo::kL1Cache), 16);
     EXPECT_EQ(fromTree.GetProcessorCacheXSize(CPUInfo::kL2Cache), 512);
     EXPECT_EQ(fromTree.GetProcessorCacheXSize(0x20000), 0);  // no other code
+    // The kernel writes larger sizes in megabytes of 1024 KB ("2M").
+    const CPUInfo megabytes({kFixtures + "/machine-b", &cpuid, nullptr});
+    EXPECT_EQ(megabytes.GetProcessorCacheXSize(CPUInfo::kL1Cache), 64);
+    EXPECT_EQ(megabytes.GetProcessorCacheXSize(CPUInfo::kL2Cache), 2048);
 
     const CPUInfo fromCpuid({kFixtures + "/no-such-root", &cpuid, nullptr});
     EXPECT_EQ(fromCpuid.GetProcessorCacheXSize(CPUInfo::kL1Cache), 64);

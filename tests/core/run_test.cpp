@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "run_order.h"
+
 #include <atomic>
 #include <climits>
 #include <cstdlib>
@@ -14,6 +16,9 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -180,6 +185,44 @@ TEST(RunTable, LabelsCarryTheirFullStops)
         const std::string label = RunRowLabel(table[i]);
         EXPECT_EQ(label.size() - label.find_last_not_of('.') - 1, 73u) << label;
     }
+}
+
+// bench-run, the headless run, lists and runs the engine's tests in the run's
+// order and leaves out the ones the run leaves out: a wrong order costs more than
+// the order of the lines, since vorbisEncode and PPMDBench read the data.qzw that
+// vorbisDecode writes.
+TEST(RunTable, BenchRunHasTheEngineRowsInTheirOrderWithTheirFeatures)
+{
+    auto needs = [](std::optional<bench::CpuFeature> f) -> std::string {
+        if (!f)
+            return "";
+        switch (*f) {
+        case bench::CpuFeature::MMX: return " MMX";
+        case bench::CpuFeature::SSE: return " SSE";
+        case bench::CpuFeature::SSE2: return " SSE2";
+        case bench::CpuFeature::Now3D: return " 3DNow!";
+        }
+        return " ?";
+    };
+    auto feature = [](RunFeature f) -> std::string {
+        switch (f) {
+        case RunFeature::None: return "";
+        case RunFeature::MMX: return " MMX";
+        case RunFeature::SSE: return " SSE";
+        case RunFeature::SSE2: return " SSE2";
+        case RunFeature::_3DNow: return " 3DNow!";
+        }
+        return " ?";
+    };
+    std::vector<std::string> run, benchRun;
+    for (const RunRow& row : RunTable())
+        if (row.kind != RowKind::TwoThread)
+            run.push_back(BenchTestName(row.test) + feature(row.feature));
+    for (const benchrun::Test& t : benchrun::kTests)
+        benchRun.push_back(t.name + needs(t.needs));
+    ASSERT_EQ(benchRun.size(), run.size());
+    for (std::size_t i = 0; i < run.size(); ++i)
+        EXPECT_EQ(benchRun[i], run[i]) << "position " << i;
 }
 
 // What each row of a run must do: the name its label starts with, the

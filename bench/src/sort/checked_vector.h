@@ -15,6 +15,9 @@ class ArrayIndexOutOfBounds {};
 // Built only into tests that compile the sorts themselves: every element access of
 // this thread, a read and a write each counting one. The engine never defines it.
 inline thread_local long elementAccesses = 0;
+// When not negative, the access that would pass this count throws
+// ArrayIndexOutOfBounds instead: a test stops a sort test at a point of its choice.
+inline thread_local long elementAccessLimit = -1;
 #endif
 
 template <typename T>
@@ -40,6 +43,8 @@ public:
         if (i < 0 || i >= size_)
             throw ArrayIndexOutOfBounds();
 #ifdef BENCH_COUNT_ELEMENT_ACCESSES
+        if (elementAccessLimit >= 0 && elementAccesses >= elementAccessLimit)
+            throw ArrayIndexOutOfBounds();
         ++elementAccesses;
 #endif
         return data_[i];

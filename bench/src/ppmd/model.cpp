@@ -76,18 +76,21 @@ void restartAfterFailure()
 
 void ppmdResetBinaryEscapeRows()
 {
-    // The team's threads are started by the caller and would share its one
-    // processor with it, spinning there at the region's barriers and for a while
-    // after the region. Each sets on itself the processors the process started
-    // with, less the caller's; the caller stays where it is and takes its rows.
+    // The team's threads are started by the caller and inherit its processors: with
+    // a pinned caller they would share its one processor, spinning there at the
+    // region's barriers and for a while after it. Each of them sets on itself the
+    // processors the process started with, less the caller's; the caller stays
+    // where it is and takes its rows. The run time keeps the team between restarts,
+    // so its threads are started, and move, only once.
     cpu_set_t helperMask;
     const bool placeHelpers = omp_get_max_threads() > 1 && helperThreadAffinity(helperMask);
 #pragma omp parallel
     {
-        if (placeHelpers && omp_get_thread_num() != 0)
+        if (placeHelpers && omp_get_thread_num() != 0) {
             pthread_setaffinity_np(pthread_self(), sizeof helperMask, &helperMask);
-            // Each row depends only on its index, so the split between threads does
-            // not change the table. Without a team the loop runs on the calling thread.
+        }
+        // Each row depends only on its index, so the split between threads does
+        // not change the table. Without a team the loop runs on the calling thread.
 #pragma omp for schedule(static) nowait
         for (int i = 0; i < 128; ++i) {
             for (int k = 0; k < 8; ++k) {

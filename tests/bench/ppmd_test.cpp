@@ -3,15 +3,19 @@
 
 #include <bench/bench.h>
 #include <omp.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ppmd/coder.h"
@@ -293,6 +297,76 @@ TEST_F(PpmdTest, BinaryEscapeTableIsTheSameWithOneThreadOrEight)
     }
     EXPECT_EQ(binaryEscapeTable[0][0], 0x4000 - 15581 / 2);
     EXPECT_EQ(binaryEscapeTable[127][63], 0x4000 - 24657 / 129);
+}
+
+std::vector<pid_t> threadIds()
+{
+    std::vector<pid_t> ids;
+    for (const auto& entry : fs::directory_iterator("/proc/self/task"))
+        ids.push_back(static_cast<pid_t>(std::stoi(entry.path().filename().string())));
+    return ids;
+}
+
+std::vector<int> processorsOf(const cpu_set_t& mask)
+{
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &mask))
+            cpus.push_back(cpu);
+    return cpus;
+}
+
+// Threads inherit the mask of the thread that starts them, so a team started by a
+// caller pinned to one processor would share that processor with it. The restart's
+// team must run on the processors the process started with, less the caller's.
+TEST_F(PpmdTest, RestartTeamRunsOnTheStartProcessorsLessThePinnedCallers)
+{
+    cpu_set_t start;
+    ASSERT_EQ(sched_getaffinity(0, sizeof start, &start), 0);
+    const std::vector<int> startCpus = processorsOf(start);
+    if (startCpus.size() < 2)
+        GTEST_SKIP() << "the process has one processor";
+    cpu_set_t lastOnly;
+    CPU_ZERO(&lastOnly);
+    CPU_SET(startCpus.back(), &lastOnly);
+    std::vector<int> othersCpus = startCpus;
+    othersCpus.pop_back();
+
+    const struct {
+        const char* caller;
+        cpu_set_t callerMask;
+        std::vector<int> teamCpus;
+    } cases[] = {
+        {"pinned to the last processor", lastOnly, othersCpus},
+        {"not pinned", start, startCpus},
+    };
+    for (const auto& c : cases) {
+        // A new thread is a new team's first thread: its team is started afresh.
+        const std::vector<pid_t> before = threadIds();
+        pid_t caller = 0;
+        std::vector<int> callerCpusAfter;
+        std::vector<std::vector<int>> teamCpus;
+        std::thread([&] {
+            caller = static_cast<pid_t>(gettid());
+            if (pthread_setaffinity_np(pthread_self(), sizeof c.callerMask, &c.callerMask) != 0)
+                return;
+            omp_set_num_threads(static_cast<int>(startCpus.size()));
+            RestartModelRare();
+            cpu_set_t mask;
+            if (pthread_getaffinity_np(pthread_self(), sizeof mask, &mask) == 0)
+                callerCpusAfter = processorsOf(mask);
+            for (pid_t id : threadIds()) {
+                if (id == caller || std::find(before.begin(), before.end(), id) != before.end())
+                    continue;
+                if (sched_getaffinity(id, sizeof mask, &mask) == 0)
+                    teamCpus.push_back(processorsOf(mask));
+            }
+        }).join();
+        EXPECT_EQ(callerCpusAfter, processorsOf(c.callerMask)) << c.caller;
+        ASSERT_EQ(teamCpus.size(), startCpus.size() - 1) << c.caller;
+        for (const std::vector<int>& cpus : teamCpus)
+            EXPECT_EQ(cpus, c.teamCpus) << c.caller;
+    }
 }
 
 TEST_F(PpmdTest, EstimatorRowOfCount)

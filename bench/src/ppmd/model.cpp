@@ -1,8 +1,10 @@
 #include "ppmd/model.h"
 
 #include "ppmd/model_check.h"
+#include "start_affinity.h"
 
 #include <omp.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <iterator>
@@ -74,22 +76,30 @@ void restartAfterFailure()
 
 void ppmdResetBinaryEscapeRows()
 {
-    // Each row depends only on its index, so the split between threads does not
-    // change the table. Without a team the loop runs on the calling thread.
-#pragma omp parallel for schedule(static)
-    for (int i = 0; i < 128; ++i) {
-        for (int k = 0; k < 8; ++k) {
-            uint16_t v = static_cast<uint16_t>(0x4000 - binaryEscapeSeeds[k] / (i + 2));
-            for (int m = 0; m < 8; ++m)
-                binaryEscapeTable[i][k + 8 * m] = v;
+    // The team's threads are started by the caller and inherit its processors: with
+    // a pinned caller they would share its one processor, spinning there at the
+    // region's barriers and for a while after it. Each of them sets on itself the
+    // processors the process started with, less the caller's; the caller stays
+    // where it is and takes its rows. The run time keeps the team between restarts,
+    // so its threads are started, and move, only once.
+    cpu_set_t helperMask;
+    const bool placeHelpers = omp_get_max_threads() > 1 && helperThreadAffinity(helperMask);
+#pragma omp parallel
+    {
+        if (placeHelpers && omp_get_thread_num() != 0) {
+            pthread_setaffinity_np(pthread_self(), sizeof helperMask, &helperMask);
+        }
+        // Each row depends only on its index, so the split between threads does
+        // not change the table. Without a team the loop runs on the calling thread.
+#pragma omp for schedule(static) nowait
+        for (int i = 0; i < 128; ++i) {
+            for (int k = 0; k < 8; ++k) {
+                uint16_t v = static_cast<uint16_t>(0x4000 - binaryEscapeSeeds[k] / (i + 2));
+                for (int m = 0; m < 8; ++m)
+                    binaryEscapeTable[i][k + 8 * m] = v;
+            }
         }
     }
-    // Between two restarts the team has nothing to do, and the run time would keep
-    // its idle threads spinning for a while after each region. They inherit the
-    // calling thread's processors, so when the caller is pinned they would spin on
-    // its processor beside the coder. Releasing them ends them here; the next
-    // restart starts a fresh team.
-    omp_pause_resource_all(omp_pause_soft);
 }
 
 void RestartModelRare()

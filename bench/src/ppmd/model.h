@@ -190,7 +190,8 @@ extern const uint8_t escapeHintTable[16];
 void ppmdInitModel(int maxOrder);
 // Discards the model and starts it again with the same modelOrder.
 void RestartModelRare();
-// Fills binaryEscapeTable with its reset values, in an OpenMP parallel loop.
+// Fills binaryEscapeTable with its reset values, in an OpenMP parallel loop whose
+// other threads run on the start-up processors less the caller's.
 void ppmdResetBinaryEscapeRows();
 // The learning step after a coded symbol (foundState in currentContext).
 void ppmdLearnSymbol();

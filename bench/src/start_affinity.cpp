@@ -1,0 +1,45 @@
+#include "start_affinity.h"
+
+#include <pthread.h>
+
+namespace bench {
+
+namespace {
+
+cpu_set_t readStartAffinity()
+{
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof mask, &mask) != 0)
+        CPU_ZERO(&mask);
+    return mask;
+}
+
+// Read while the engine is loaded, on the thread that loads it.
+const cpu_set_t g_startAffinity = readStartAffinity();
+
+}  // namespace
+
+const cpu_set_t& startAffinity()
+{
+    return g_startAffinity;
+}
+
+bool helperThreadAffinity(cpu_set_t& mask)
+{
+    if (CPU_COUNT(&g_startAffinity) == 0)
+        return false;
+    cpu_set_t caller;
+    CPU_ZERO(&caller);
+    if (pthread_getaffinity_np(pthread_self(), sizeof caller, &caller) != 0)
+        return false;
+    CPU_ZERO(&mask);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &g_startAffinity) && !CPU_ISSET(cpu, &caller))
+            CPU_SET(cpu, &mask);
+    if (CPU_COUNT(&mask) == 0)
+        mask = g_startAffinity;
+    return true;
+}
+
+}  // namespace bench

@@ -1,0 +1,25 @@
+// Where the threads that the engine starts run.
+//
+// Linux threads inherit the affinity mask of the thread that creates them, and
+// the callers of the tests pin the calling thread to one processor. A thread that
+// the engine starts would therefore share the caller's processor with the timed
+// work. Instead it sets on itself the processors the process had at start-up.
+#pragma once
+
+#include <sched.h>
+
+namespace bench {
+
+// The affinity mask of the process as it was when the engine was loaded: the
+// program and bench-run link the engine, so that is before their main function
+// runs and before any of their threads is pinned. Empty when it could not be read.
+const cpu_set_t& startAffinity();
+
+// The processors for a thread that works beside the calling thread: the start
+// mask without the caller's processors, so that nothing the engine starts runs
+// on the processor of the timed work. When that leaves none (the caller is not
+// pinned, or the process has one processor), the whole start mask. False when
+// neither the start mask nor the caller's mask could be read.
+bool helperThreadAffinity(cpu_set_t& mask);
+
+}  // namespace bench

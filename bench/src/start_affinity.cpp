@@ -42,4 +42,20 @@ bool helperThreadAffinity(cpu_set_t& mask)
     return true;
 }
 
+void helperThreadProcessor(const cpu_set_t& helperMask, int index, cpu_set_t& mask)
+{
+    mask = helperMask;
+    const int count = CPU_COUNT(&helperMask);
+    if (count == 0 || CPU_EQUAL(&helperMask, &g_startAffinity))
+        return;
+    int wanted = index % count;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &helperMask) && wanted-- == 0) {
+            CPU_ZERO(&mask);
+            CPU_SET(cpu, &mask);
+            return;
+        }
+    }
+}
+
 }  // namespace bench

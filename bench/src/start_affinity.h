@@ -22,4 +22,10 @@ const cpu_set_t& startAffinity();
 // neither the start mask nor the caller's mask could be read.
 bool helperThreadAffinity(cpu_set_t& mask);
 
+// The processors of the helper numbered index (from 0) among several that share
+// helperMask from helperThreadAffinity: one processor of it, taken in turn, when
+// the mask leaves out the caller's processors; otherwise the whole mask, since an
+// unpinned caller leaves the placement to the system.
+void helperThreadProcessor(const cpu_set_t& helperMask, int index, cpu_set_t& mask);
+
 }  // namespace bench

@@ -20,9 +20,8 @@
 // line says which: "cpu N", or "cpu unpinned".
 //
 // Threads that a test starts itself (the OpenMP team of the PPMd model reset)
-// inherit the main thread's mask, so they share its one processor. The team is
-// released at the end of each reset, so no idle worker waits there beside the coder
-// between two restarts; each restart starts a fresh team.
+// place themselves on the processors the process started with, less the pinned
+// main thread's, so nothing of theirs runs beside the timed work.
 #include <bench/bench.h>
 
 #include <pthread.h>

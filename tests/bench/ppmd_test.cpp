@@ -318,7 +318,8 @@ std::vector<int> processorsOf(const cpu_set_t& mask)
 
 // Threads inherit the mask of the thread that starts them, so a team started by a
 // caller pinned to one processor would share that processor with it. The restart's
-// team must run on the processors the process started with, less the caller's.
+// team must run on the processors the process started with, less the caller's,
+// one each when the caller is pinned.
 TEST_F(PpmdTest, RestartTeamRunsOnTheStartProcessorsLessThePinnedCallers)
 {
     cpu_set_t start;
@@ -332,13 +333,16 @@ TEST_F(PpmdTest, RestartTeamRunsOnTheStartProcessorsLessThePinnedCallers)
     std::vector<int> othersCpus = startCpus;
     othersCpus.pop_back();
 
+    // A pinned caller's team takes the other processors one each; an unpinned
+    // caller's team gets the whole start mask on every thread.
     const struct {
         const char* caller;
         cpu_set_t callerMask;
+        bool oneEach;
         std::vector<int> teamCpus;
     } cases[] = {
-        {"pinned to the last processor", lastOnly, othersCpus},
-        {"not pinned", start, startCpus},
+        {"pinned to the last processor", lastOnly, true, othersCpus},
+        {"not pinned", start, false, startCpus},
     };
     for (const auto& c : cases) {
         // A new thread is a new team's first thread: its team is started afresh.
@@ -364,8 +368,18 @@ TEST_F(PpmdTest, RestartTeamRunsOnTheStartProcessorsLessThePinnedCallers)
         }).join();
         EXPECT_EQ(callerCpusAfter, processorsOf(c.callerMask)) << c.caller;
         ASSERT_EQ(teamCpus.size(), startCpus.size() - 1) << c.caller;
-        for (const std::vector<int>& cpus : teamCpus)
-            EXPECT_EQ(cpus, c.teamCpus) << c.caller;
+        if (c.oneEach) {
+            std::vector<int> taken;
+            for (const std::vector<int>& cpus : teamCpus) {
+                ASSERT_EQ(cpus.size(), 1u) << c.caller;
+                taken.push_back(cpus[0]);
+            }
+            std::sort(taken.begin(), taken.end());
+            EXPECT_EQ(taken, c.teamCpus) << c.caller;
+        } else {
+            for (const std::vector<int>& cpus : teamCpus)
+                EXPECT_EQ(cpus, c.teamCpus) << c.caller;
+        }
     }
 }
 

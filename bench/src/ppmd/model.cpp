@@ -78,16 +78,34 @@ void ppmdResetBinaryEscapeRows()
 {
     // The team's threads are started by the caller and inherit its processors: with
     // a pinned caller they would share its one processor, spinning there at the
-    // region's barriers and for a while after it. Each of them sets on itself the
-    // processors the process started with, less the caller's; the caller stays
-    // where it is and takes its rows. The run time keeps the team between restarts,
-    // so its threads are started, and move, only once.
+    // region's barriers and for a while after it. Each of them sets on itself one
+    // processor of those the process started with, less the caller's, in turn, so
+    // that two of them queue on one processor only when there are more of them than
+    // processors; the caller stays where it is and takes its rows. The run time
+    // keeps the team between restarts, so its threads are started, and move, once.
     cpu_set_t helperMask;
     const bool placeHelpers = omp_get_max_threads() > 1 && helperThreadAffinity(helperMask);
+    // A thread that the run time starts begins on its creator's processors and
+    // cannot move off the caller's one before the caller lets it run there. So the
+    // first region of a calling thread, which starts the team, is entered with the
+    // start processors (the caller's among them, so that it stays where it is), and
+    // the caller takes its own ones back as the region begins.
+    static thread_local bool teamStarted = false;
+    cpu_set_t callerMask;
+    const bool widened =
+        placeHelpers && !teamStarted &&
+        pthread_getaffinity_np(pthread_self(), sizeof callerMask, &callerMask) == 0 &&
+        pthread_setaffinity_np(pthread_self(), sizeof(cpu_set_t), &startAffinity()) == 0;
+    teamStarted = true;
 #pragma omp parallel
     {
-        if (placeHelpers && omp_get_thread_num() != 0) {
-            pthread_setaffinity_np(pthread_self(), sizeof helperMask, &helperMask);
+        const int thread = omp_get_thread_num();
+        if (thread != 0 && placeHelpers) {
+            cpu_set_t own;
+            helperThreadProcessor(helperMask, thread - 1, own);
+            pthread_setaffinity_np(pthread_self(), sizeof own, &own);
+        } else if (thread == 0 && widened) {
+            pthread_setaffinity_np(pthread_self(), sizeof callerMask, &callerMask);
         }
         // Each row depends only on its index, so the split between threads does
         // not change the table. Without a team the loop runs on the calling thread.

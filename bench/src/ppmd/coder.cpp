@@ -5,6 +5,7 @@
 #include <iterator>
 #include <istream>
 #include <ostream>
+#include <streambuf>
 
 #include "ppmd/model_check.h"
 
@@ -38,9 +39,16 @@ inline void encodeBinaryScale([[maybe_unused]] int c)
     rangeSize = r * (highCount - lowCount);
 }
 
+// The byte goes straight to the stream's buffer, without the sentry that the
+// stream's own put() builds for every byte. As put() does, a refused write is kept
+// in the stream's state and nothing more is written once the stream has failed (a
+// file buffer whose write failed must not be written again).
 inline void putByte(std::ostream& out, uint32_t byte)
 {
-    out.put(static_cast<char>(byte));
+    using Traits = std::ostream::traits_type;
+    if (out.good() &&
+        Traits::eq_int_type(out.rdbuf()->sputc(static_cast<char>(byte)), Traits::eof()))
+        out.setstate(std::ios::badbit);
 }
 
 // frequency, or 0 when mark equals gen. A conditional move: the marks follow no
@@ -329,6 +337,9 @@ void ppmdCompressStream(std::ostream& out, std::istream& in, int maxOrder)
     rangeLow = 0;
     rangeSize = 0xFFFFFFFFu;
     ppmdInitModel(maxOrder);
+    // Bytes are taken from the stream's buffer, without the sentry that get() builds
+    // for each of them; the end of the input, or a failed read, gives eof there too.
+    std::streambuf* const input = in.rdbuf();
 
     for (;;) {
         const int n = contextSymbolCount(currentContext);
@@ -338,7 +349,7 @@ void ppmdCompressStream(std::ostream& out, std::istream& in, int maxOrder)
         if (n != 1)
             __builtin_prefetch(heapBase + contextStates(currentContext));
         __builtin_prefetch(heapBase + contextSuffix(currentContext));
-        const std::istream::int_type got = in.get();
+        const std::istream::int_type got = input->sbumpc();
         const int c = std::istream::traits_type::eq_int_type(got, std::istream::traits_type::eof())
                           ? -1
                           : static_cast<int>(static_cast<unsigned char>(got));

@@ -36,8 +36,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "cpu_features.h"
@@ -173,19 +173,12 @@ const char* featureName(bench::CpuFeature feature)
 std::vector<const Test*> testsThisProcessorHas()
 {
     std::vector<const Test*> runs;
-    std::vector<std::pair<bench::CpuFeature, std::string>> leftOut;
+    std::map<bench::CpuFeature, std::string> leftOut;
     for (const Test& t : kTests) {
-        if (!t.needs || bench::cpuHas(*t.needs)) {
+        if (!t.needs || bench::cpuHas(*t.needs))
             runs.push_back(&t);
-            continue;
-        }
-        auto it = leftOut.begin();
-        while (it != leftOut.end() && it->first != *t.needs)
-            ++it;
-        if (it == leftOut.end())
-            it = leftOut.insert(it, {*t.needs, std::string()});
-        it->second += ' ';
-        it->second += t.name;
+        else
+            leftOut[*t.needs] += std::string(" ") + t.name;
     }
     for (const auto& [feature, names] : leftOut)
         std::fprintf(stderr, "bench-run: this processor lacks %s; left out:%s\n",

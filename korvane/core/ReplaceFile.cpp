@@ -62,15 +62,6 @@ bool HasStemAndDigits(std::string_view name, std::string_view stem)
     return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// Whether name is one of the temporary files of the target named base, by
-// either name a write gives them: "." + base + "." + digits + ".tmp", or the
-// short one of the same digits and suffix (TemporaryStem).
-bool IsTemporaryOf(std::string_view name, std::string_view base)
-{
-    return HasStemAndDigits(name, "." + std::string(base)) ||
-           HasStemAndDigits(name, ShortStemOf(base));
-}
-
 // A temporary file that is younger than this is left alone even when no one
 // holds it: its writer may be between creating and locking it.
 constexpr std::time_t kStaleAfterSeconds = 10;
@@ -84,9 +75,13 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& base)
     DIR* d = ::opendir(dir.c_str());
     if (d == nullptr)
         return;
+    // A write names its temporary file by either stem (TemporaryStem): "." +
+    // base, or the short one made from base; digits and ".tmp" follow.
+    const std::string stem = "." + base;
+    const std::string shortStem = ShortStemOf(base);
     const std::time_t now = std::time(nullptr);
     while (const dirent* e = ::readdir(d)) {
-        if (!IsTemporaryOf(e->d_name, base))
+        if (!HasStemAndDigits(e->d_name, stem) && !HasStemAndDigits(e->d_name, shortStem))
             continue;
         const std::string path = dir + "/" + e->d_name;
         const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);

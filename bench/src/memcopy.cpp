@@ -67,10 +67,12 @@ BENCH_ALWAYS_INLINE void copyRepMovsd(void* dst, const void* src, size_t bytes)
 
 // The hand-written loops: the step counter is the byte count shifted right by
 // log2 of the bytes per step, and every step ends with dec and a jump back while
-// the counter is not zero.
+// the counter is not zero. Each loop starts on a 64-byte line: where a loop lies
+// within its line changed its figure by up to a third here, so that it moved with
+// whatever code came before it.
 #define COPY_LOOP(shift, step)                                                                     \
     "shrq $" #shift ", %[n]\n\t"                                                                   \
-    ".p2align 4\n"                                                                                 \
+    ".p2align 6\n"                                                                                 \
     "1:\n\t" step "decq %[n]\n\t"                                                                  \
     "jnz 1b"
 #define COPY_OPERANDS [d] "+r"(dst), [s] "+r"(src), [n] "+r"(bytes)

@@ -338,6 +338,28 @@ TEST(Disassembly, EachExportHoldsItsLoop)
     }
 }
 
+// The twelve hand-written copy loops start on a 64-byte line, so that their figures
+// do not move with the code placed before them.
+TEST(Disassembly, HandWrittenCopyLoopsStartOnALine)
+{
+    const Disassembly& code = engineCode();
+    int loops = 0;
+    for (const Expectation& e : expectations()) {
+        const std::string name = e.mangled;
+        if (name.find("Mem") == std::string::npos || name == "_Z6MemCpyv" ||
+            name == "_Z11MemRepMovsdv")
+            continue;
+        ++loops;
+        const std::vector<Instruction>* body = bodyOf(code, e.mangled);
+        ASSERT_NE(body, nullptr) << e.mangled << " not in the library";
+        const long start = findLoop(*body, e.loop);
+        ASSERT_GE(start, 0) << e.mangled << " lacks its loop";
+        EXPECT_EQ((*body)[static_cast<size_t>(start)].address % 64, 0u)
+            << e.mangled << "'s loop starts at " << std::hex << (*body)[start].address;
+    }
+    EXPECT_EQ(loops, 12);
+}
+
 // The indexes of the two clock readings (t0, t1) in a copy export's body; empty
 // when there are not exactly two.
 std::vector<size_t> clockReadings(const std::vector<Instruction>& body)

@@ -252,9 +252,11 @@ TEST(Splash, ShowsItsBitmapAndStatusInsideAThinBlackBorder)
     for (const DlgControl& c : CSplashDlg::Template().controls) {
         const QWidget* control = GetDlgItem(&splash, c.id);
         ASSERT_NE(control, nullptr) << c.id;
-        EXPECT_EQ(control->geometry(),
-                  units.ToPixels(c.x, c.y, c.cx, c.cy).translated(client.topLeft()))
-            << c.id;
+        const QPoint expected = units.ToPixels(c.x, c.y, c.cx, c.cy).topLeft() + client.topLeft();
+        EXPECT_EQ(control->pos(), expected)
+            << "control " << c.id << " at " << control->x() << "," << control->y() << ", not "
+            << expected.x() << "," << expected.y();
+        EXPECT_EQ(control->size(), units.ToPixels(c.x, c.y, c.cx, c.cy).size()) << c.id;
         EXPECT_TRUE(client.contains(control->geometry())) << c.id;
     }
     const QImage image = splash.grab().toImage();

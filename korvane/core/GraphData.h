@@ -69,7 +69,8 @@ public:
 
     // Counts one more slot in use (the caller has just filled slot
     // m_nNumber), then writes slots 1 to m_nNumber - 1 to the file. The
-    // file is replaced as a whole: a failed write leaves it as it was, and
+    // file is replaced as a whole (ReplaceFileContents): a failed write
+    // leaves it as it was, or its old content in a copy the error names, and
     // the database keeps the raised count. A full database is written
     // without raising the count.
     //

@@ -1,5 +1,6 @@
 #include "ReplaceFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -13,7 +14,9 @@
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -50,16 +53,24 @@ std::string ShortStemOf(std::string_view base)
     return ".korvane-" + std::string(digits, 16);
 }
 
-// Whether name is stem + "." + digits + ".tmp".
-bool HasStemAndDigits(std::string_view name, std::string_view stem)
+// The names of the files a write makes beside its target: the stem
+// (TemporaryStem), ".", six digits and ".tmp" for the new content, or ".old"
+// for the copy of the old content kept while a file is written in place.
+constexpr std::size_t kNameDigits = 6;
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::string_view kKeptCopySuffix = ".old";
+constexpr std::size_t kTemporaryTailBytes = 1 + kNameDigits + kTemporarySuffix.size();
+static_assert(kKeptCopySuffix.size() == kTemporarySuffix.size());
+
+// Whether name is a temporary file's name of this stem: stem + "." + exactly
+// six digits + ".tmp", as a write makes it, and nothing else.
+bool IsTemporaryName(std::string_view name, std::string_view stem)
 {
-    constexpr std::string_view kSuffix = ".tmp";
-    if (name.size() < stem.size() + 1 + 1 + kSuffix.size() || name.substr(0, stem.size()) != stem ||
-        name[stem.size()] != '.' || name.substr(name.size() - kSuffix.size()) != kSuffix)
+    if (name.size() != stem.size() + kTemporaryTailBytes || !name.starts_with(stem) ||
+        name[stem.size()] != '.' || !name.ends_with(kTemporarySuffix))
         return false;
-    const std::string_view digits =
-        name.substr(stem.size() + 1, name.size() - stem.size() - 1 - kSuffix.size());
-    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+    const std::string_view digits = name.substr(stem.size() + 1, kNameDigits);
+    return digits.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 // A temporary file that is younger than this is left alone even when no one
@@ -69,19 +80,24 @@ constexpr std::time_t kStaleAfterSeconds = 10;
 // Removes the temporary files of the target that a save left behind when it
 // was ended between writing and renaming. A writer holds a lock on its
 // temporary file until the rename, and the system drops the lock with the
-// process; a file that can be locked has no living writer.
+// process; a file that can be locked has no living writer. Only names of
+// exactly the form a write makes, and only files of the user who runs the
+// program, are taken: a name that merely looks alike is someone's file, and
+// another user's temporary file is that user's to clean up. The copy that a
+// write in place keeps (".old") is never removed here: after an interrupted
+// write it may hold the only whole copy of the old content.
 void RemoveStaleTemporaries(const std::string& dir, const std::string& base)
 {
     DIR* d = ::opendir(dir.c_str());
     if (d == nullptr)
         return;
     // A write names its temporary file by either stem (TemporaryStem): "." +
-    // base, or the short one made from base; digits and ".tmp" follow.
+    // base, or the short one made from base.
     const std::string stem = "." + base;
     const std::string shortStem = ShortStemOf(base);
     const std::time_t now = std::time(nullptr);
     while (const dirent* e = ::readdir(d)) {
-        if (!HasStemAndDigits(e->d_name, stem) && !HasStemAndDigits(e->d_name, shortStem))
+        if (!IsTemporaryName(e->d_name, stem) && !IsTemporaryName(e->d_name, shortStem))
             continue;
         const std::string path = dir + "/" + e->d_name;
         const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
@@ -89,7 +105,7 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& base)
             continue;
         struct stat held {};
         struct stat named {};
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
             now - held.st_mtime >= kStaleAfterSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
             named.st_ino == held.st_ino)
@@ -99,32 +115,22 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& base)
     ::closedir(d);
 }
 
-// "." + six digits + ".tmp", after the stem.
-constexpr std::size_t kTemporaryTailBytes = 11;
-
-// Opens a new file named after the target in the target's directory and
-// locks it until it is closed (see RemoveStaleTemporaries). O_EXCL
-// guarantees that the file is ours; mode 0666 lets the umask decide the
-// permissions as for any new file.
-int CreateTemporary(const std::string& target, std::string& tempPath, int& err)
+// Opens a new file of the name stem + "." + six digits + suffix in dir, with
+// the given mode less the umask. O_EXCL guarantees that the file is ours. A
+// temporary file is locked until it is closed (see RemoveStaleTemporaries).
+int CreateBeside(const std::string& dir, const std::string& stem, std::string_view suffix,
+                 mode_t mode, std::string& createdPath, int& err)
 {
-    const std::string dir = DirectoryOf(target);
-    const std::string base = target.substr(target.rfind('/') + 1);
-    RemoveStaleTemporaries(dir, base);
-    const std::string stem = TemporaryStem(dir, base, kTemporaryTailBytes);
-    if (stem.empty()) {
-        err = ENAMETOOLONG;
-        return -1;
-    }
     std::random_device seed;
     std::minstd_rand rng(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char digits[8];
+        char digits[kNameDigits + 2];
         std::snprintf(digits, sizeof digits, "%06u", static_cast<unsigned>(rng() % 1000000));
-        tempPath = dir + "/" + stem + "." + digits + ".tmp";
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        createdPath = dir + "/" + stem + "." + digits + std::string(suffix);
+        const int fd = ::open(createdPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
-            ::flock(fd, LOCK_EX | LOCK_NB);
+            if (suffix == kTemporarySuffix)
+                ::flock(fd, LOCK_EX | LOCK_NB);
             return fd;
         }
         if (errno != EEXIST) {
@@ -136,12 +142,12 @@ int CreateTemporary(const std::string& target, std::string& tempPath, int& err)
     return -1;
 }
 
-bool WriteAll(int fd, std::string_view bytes, int& err)
+bool WriteAllAt(int fd, std::string_view bytes, off_t offset, int& err)
 {
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
+        const ssize_t n = ::pwrite(fd, p, left, offset);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -149,9 +155,198 @@ bool WriteAll(int fd, std::string_view bytes, int& err)
             return false;
         }
         p += n;
+        offset += n;
         left -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// The names of the extended attributes that list() gives (listxattr or
+// flistxattr, bound to their file). A file system without them has none.
+template <typename List>
+bool AttributeNames(List list, std::vector<std::string>& names)
+{
+    names.clear();
+    std::vector<char> buffer;
+    for (;;) {
+        const ssize_t size = list(nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP;
+        buffer.resize(static_cast<std::size_t>(size) + 1);
+        const ssize_t n = list(buffer.data(), buffer.size());
+        if (n < 0 && errno == ERANGE)
+            continue;  // more names came between the two calls
+        if (n < 0)
+            return false;
+        for (std::size_t at = 0; at < static_cast<std::size_t>(n);) {
+            const std::string name(buffer.data() + at);
+            at += name.size() + 1;
+            names.push_back(name);
+        }
+        return true;
+    }
+}
+
+// Gives the new file fd exactly the extended attributes of the file at old
+// (user attributes, access control lists, and the others the user may read
+// and set): those fd has that old lacks (an access control list inherited
+// from the directory) are removed, every one of old's is copied. False when
+// one cannot be read, removed or set.
+bool CopyAttributes(const std::string& old, int fd)
+{
+    std::vector<std::string> theirs;
+    std::vector<std::string> ours;
+    if (!AttributeNames([&](char* b, std::size_t n) { return ::listxattr(old.c_str(), b, n); },
+                        theirs) ||
+        !AttributeNames([&](char* b, std::size_t n) { return ::flistxattr(fd, b, n); }, ours))
+        return false;
+    for (const std::string& name : ours) {
+        if (std::find(theirs.begin(), theirs.end(), name) == theirs.end() &&
+            ::fremovexattr(fd, name.c_str()) != 0)
+            return false;
+    }
+    std::vector<char> value;
+    for (const std::string& name : theirs) {
+        ssize_t n;
+        do {
+            n = ::getxattr(old.c_str(), name.c_str(), nullptr, 0);
+            if (n < 0)
+                break;
+            value.resize(static_cast<std::size_t>(n) + 1);
+            n = ::getxattr(old.c_str(), name.c_str(), value.data(), value.size());
+        } while (n < 0 && errno == ERANGE);
+        if (n < 0 ||
+            ::fsetxattr(fd, name.c_str(), value.data(), static_cast<std::size_t>(n), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Gives the new file fd what the file it replaces (at old, status st) is
+// besides its bytes: owner and group, extended attributes, permission bits.
+// False when any of them cannot be given (a user may not give a file to
+// another user, nor to a group of which they are no member; fchmod drops the
+// set-group-ID bit then without a word): the rename would change the file.
+// The owner goes first, since a change of owner clears the set-ID bits and
+// file capabilities; the permission bits go last, after an access control
+// list has set them.
+bool TakeOverFile(int fd, const std::string& old, const struct stat& st)
+{
+    struct stat made {};
+    if (::fstat(fd, &made) != 0 ||
+        ((made.st_uid != st.st_uid || made.st_gid != st.st_gid) &&
+         ::fchown(fd, st.st_uid, st.st_gid) != 0) ||
+        !CopyAttributes(old, fd) || ::fchmod(fd, st.st_mode & 07777) != 0 ||
+        ::fstat(fd, &made) != 0)
+        return false;
+    return made.st_uid == st.st_uid && made.st_gid == st.st_gid &&
+           (made.st_mode & 07777) == (st.st_mode & 07777);
+}
+
+// Copies the bytes of the open file from to the open file to.
+bool CopyBytes(int from, int to, int& readErr, int& writeErr)
+{
+    std::vector<char> buffer(64 * 1024);
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(from, buffer.data(), buffer.size(), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            readErr = errno;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (!WriteAllAt(to, std::string_view(buffer.data(), static_cast<std::size_t>(n)), at,
+                        writeErr))
+            return false;
+        at += n;
+    }
+}
+
+// Writes bytes over the file itself, for a file that a new file renamed over
+// it could not replace whole: another user's, one of more than one name, one
+// with attributes the user cannot set. Its old bytes are first kept in a copy
+// beside it (stem + "." + six digits + ".old") and flushed to the disk, so
+// that a write that fails or is cut short loses nothing; the copy is removed
+// once the new bytes are on the disk. A write that fails leaves the copy, and
+// its error says where it is.
+FileWriteResult WriteInPlace(const std::string& path, const std::string& target,
+                             const std::string& dir, const std::string& stem, const struct stat& st,
+                             std::string_view bytes)
+{
+    const int fd = ::open(target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return Failure("Cannot write", path, errno);
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+        ::close(fd);
+        FileWriteResult r;
+        r.error = "Cannot write \"" + path + "\": it was replaced while it was being written";
+        return r;
+    }
+
+    std::string copyPath;
+    int err = 0;
+    const int copy = CreateBeside(dir, stem, kKeptCopySuffix, 0600, copyPath, err);
+    if (copy < 0) {
+        ::close(fd);
+        return Failure("Cannot keep a copy of \"" + path + "\" in", dir, err);
+    }
+    // The copy is readable as the file is, so that an owner who is not the
+    // writer can take the old content back: by the file's group only when it
+    // is the copy's group too.
+    struct stat made {};
+    (void)::fchown(copy, static_cast<uid_t>(-1), st.st_gid);
+    if (::fstat(copy, &made) == 0)
+        (void)::fchmod(copy, st.st_mode & (made.st_gid == st.st_gid ? 0666 : 0606));
+    int readErr = 0;
+    bool kept = CopyBytes(fd, copy, readErr, err);
+    if (kept && ::fsync(copy) != 0) {
+        err = errno;
+        kept = false;
+    }
+    if (::close(copy) != 0 && kept) {
+        err = errno;
+        kept = false;
+    }
+    if (!kept) {
+        ::unlink(copyPath.c_str());
+        ::close(fd);
+        if (readErr != 0)
+            return Failure("Cannot read", path, readErr);
+        return Failure("Cannot keep a copy of \"" + path + "\" in", dir, err);
+    }
+    // The copy's name, too, must outlive a crash.
+    if (const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
+        (void)::fsync(d);
+        ::close(d);
+    }
+
+    bool ok = WriteAllAt(fd, bytes, 0, err);
+    if (ok && ::fsync(fd) != 0) {
+        err = errno;
+        ok = false;
+    }
+    if (ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+        err = errno;
+        ok = false;
+    }
+    if (ok && ::fsync(fd) != 0) {
+        err = errno;
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        err = errno;
+        ok = false;
+    }
+    if (!ok) {
+        FileWriteResult r = Failure("Cannot write", path, err);
+        r.error += "; its old content is kept in \"" + copyPath + "\"";
+        return r;
+    }
+    ::unlink(copyPath.c_str());
+    return FileWriteResult{true, {}, {}};
 }
 
 }  // namespace
@@ -221,28 +416,41 @@ FileWriteResult ReplaceFileContents(const std::string& path, std::string_view by
         }
     }
 
-    std::string tempPath;
-    int err = 0;
-    const int fd = CreateTemporary(target, tempPath, err);
+    const std::string dir = DirectoryOf(target);
+    const std::string base = target.substr(target.rfind('/') + 1);
+    RemoveStaleTemporaries(dir, base);
     // A name too long for its directory is the name's fault, not the
     // directory's.
+    const std::string stem = TemporaryStem(dir, base, kTemporaryTailBytes);
+    if (stem.empty())
+        return Failure("Cannot write", path, ENAMETOOLONG);
+    // A new file would take only this name: the others would keep the old
+    // content.
+    if (existing && st.st_nlink > 1)
+        return WriteInPlace(path, target, dir, stem, st, bytes);
+
+    std::string tempPath;
+    int err = 0;
+    // Mode 0666 lets the umask decide the permissions of a new file.
+    const int fd = CreateBeside(dir, stem, kTemporarySuffix, 0666, tempPath, err);
     if (fd < 0 && err == ENAMETOOLONG)
         return Failure("Cannot write", path, err);
     if (fd < 0)
-        return Failure("Cannot create a file in", DirectoryOf(target), err);
+        return Failure("Cannot create a file in", dir, err);
 
-    bool ok = WriteAll(fd, bytes, err);
-    // A replaced file keeps its permissions; when that fails the new file
-    // simply has the default ones.
-    if (ok && existing)
-        (void)::fchmod(fd, st.st_mode & 07777);
-    if (ok && ::fsync(fd) != 0) {
+    bool ok = WriteAllAt(fd, bytes, 0, err);
+    const bool taken = !ok || !existing || TakeOverFile(fd, target, st);
+    if (ok && taken && ::fsync(fd) != 0) {
         err = errno;
         ok = false;
     }
     if (::close(fd) != 0 && ok) {
         err = errno;
         ok = false;
+    }
+    if (ok && !taken) {
+        ::unlink(tempPath.c_str());
+        return WriteInPlace(path, target, dir, stem, st, bytes);
     }
     if (ok && ::rename(tempPath.c_str(), target.c_str()) != 0) {
         err = errno;

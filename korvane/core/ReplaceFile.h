@@ -20,16 +20,25 @@ struct FileWriteResult {
 // of the new: the bytes go into a new temporary file in the same directory,
 // are flushed to the disk, and the temporary file is renamed over the target.
 // On any failure the temporary file is removed and the target is left as it
-// was. An existing file keeps its permission bits; a symbolic link is
-// followed, so the file it points to is replaced and the link stays; a link
-// that leads to no file is refused, and stays. A target that is not a regular
-// file (directory, device, FIFO, socket), or one the user may not write or
-// has write-protected, is refused and left alone. The temporary files that
-// earlier writes of the same target left behind when they were ended before
-// their rename (".name.NNN.tmp", or the short name below) are removed; a
-// writer holds a lock on its own until the rename, so that no living write
-// loses its file. A name longer than its file system takes is refused as too
-// long.
+// was. An existing file stays the same file to its users: the new one gets
+// its owner, group, permission bits and extended attributes (user
+// attributes, access control lists). Where a new file cannot get them (a
+// file of another user, whom only root may give a file to; an attribute the
+// user may not set) or would take only one of the file's names (a file with
+// hard links), the file is written in place instead: its old bytes are first
+// kept in a copy beside it (".name.NNNNNN.old", flushed to the disk), the
+// new bytes are written over the old ones, and the copy is removed once they
+// are on the disk; a write that fails leaves the copy, and its error names
+// it. A symbolic link is followed, so the file it points to is replaced and
+// the link stays; a link that leads to no file is refused, and stays. A
+// target that is not a regular file (directory, device, FIFO, socket), or
+// one the user may not write or has write-protected, is refused and left
+// alone. The temporary files that earlier writes of the same target left
+// behind when they were ended before their rename (".name.NNNNNN.tmp", six
+// digits, or the short name below) are removed when they are the user's
+// own; a writer holds a lock on its own until the rename, so that no living
+// write loses its file, and names of any other form are left alone. A name
+// longer than its file system takes is refused as too long.
 FileWriteResult ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 // How the names of the temporary files for the file named base in directory

@@ -25,6 +25,7 @@ std::string FormatResultsDate(const std::tm& localTime);
 std::tm LocalTimeNow();
 
 // Writes the document to path, replacing the file as a whole (see
-// ReplaceFileContents): a failed save leaves an existing file unchanged.
+// ReplaceFileContents): a failed save leaves an existing file unchanged, or,
+// where it was written in place, its old content in a copy the error names.
 FileWriteResult SaveResultsXml(const std::string& path, const COptions& options,
                                const CResults& results, const std::tm& localTime);

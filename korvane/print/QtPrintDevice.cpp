@@ -148,8 +148,8 @@ int QtPrintDevice::EndDoc()
                                        "a file of that name is left as it was.")
                             .arg(m_target);
         // The finished file takes the target's place as a whole; the target
-        // keeps its permissions and links, and one the user cannot write is
-        // refused.
+        // keeps its owner, permissions, attributes and links, and one the
+        // user cannot write is refused.
         if (ok) {
             const FileWriteResult replaced =
                 ReplaceFileContents(QFile::encodeName(m_target).toStdString(), written.bytes);

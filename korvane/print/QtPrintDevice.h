@@ -1,9 +1,10 @@
 #pragma once
 // The print device on a Qt printer: pages go through a QPainter, text sizes
 // are the printer's pixels. Printing to a file writes PDF: into a temporary
-// file beside the chosen one, which takes the chosen file's place only when
-// the document is complete, so that a full disk or a failed write leaves an
-// existing file as it was and is reported by EndDoc.
+// file beside the chosen one, whose bytes replace the chosen file's
+// (ReplaceFileContents) only when the document is complete, so that a full
+// disk or a failed write leaves an existing file as it was and is reported by
+// EndDoc.
 
 #include <QPainter>
 

@@ -1,4 +1,5 @@
 #include "core/Options.h"
+#include "core/RegularFile.h"
 #include "core/Results.h"
 #include "core/ReplaceFile.h"
 #include "core/SaveResultsXml.h"
@@ -11,17 +12,21 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <fcntl.h>
@@ -30,6 +35,8 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -319,6 +326,7 @@ enum class Target {
     // the temporary file's ".name.NNNNNN.tmp" beside them.
     LongName,
     LongNameOverOldFile,
+    LongestName,  // as long as the file system takes
     NameTooLong,  // one byte more than the file system takes
 };
 
@@ -409,6 +417,11 @@ TEST(ResultsExport, Cases)
          Target::LongNameOverOldFile,
          {"<Total_mark>7101</Total_mark>"},
          {}},
+        {"a name as long as the file system takes",
+         none,
+         Target::LongestName,
+         {"<Total_mark>7101</Total_mark>"},
+         {}},
         {"a name too long for the file system", none, Target::NameTooLong, {}, {}},
     };
 
@@ -435,12 +448,16 @@ TEST(ResultsExport, Cases)
             target = dir.Path() / (std::string(246, 'o') + ".XML");
             WriteBytes(target, oldDocument);
             break;
+        case Target::LongestName:
+            target = dir.Path() / (std::string(NameMax(dir.Path()) - 4, 'l') + ".XML");
+            break;
         case Target::NameTooLong:
             target = dir.Path() / (std::string(NameMax(dir.Path()) - 3, 'x') + ".XML");
             break;
         }
         std::vector<std::string> expectedNames = dir.Names();
-        if (c.target == Target::NewFile || c.target == Target::LongName)
+        if (c.target == Target::NewFile || c.target == Target::LongName ||
+            c.target == Target::LongestName)
             expectedNames.push_back(target.filename().string());
 
         FileWriteResult saved;
@@ -603,11 +620,215 @@ TEST(ReplaceFile, KeepsTheFileModeAndRefusesWhatIsNoWritableRegularFile)
     }
 }
 
+// Runs fn in a child process that has become the user uid of group gid and
+// the supplementary groups, as another user of the machine; fn's text comes
+// back. Needs root.
+std::string AsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
+                   const std::function<std::string()>& fn)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(out[0]);
+        const std::string text = ::setgroups(groups.size(), groups.data()) == 0 &&
+                                         ::setgid(gid) == 0 && ::setuid(uid) == 0
+                                     ? fn()
+                                     : std::string("could not become user ") + std::to_string(uid);
+        const ssize_t written = ::write(out[1], text.data(), text.size());
+        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return text;
+}
+
+// Every extended attribute of the file that this process may read, by name.
+std::map<std::string, std::string> Attributes(const fs::path& file)
+{
+    std::map<std::string, std::string> values;
+    char names[4096];
+    const ssize_t n = ::listxattr(file.c_str(), names, sizeof names);
+    for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+        char value[4096];
+        const ssize_t size = ::getxattr(file.c_str(), names + at, value, sizeof value);
+        values[names + at] = size < 0 ? "(unreadable)" : std::string(value, std::size_t(size));
+    }
+    return values;
+}
+
+// An access control list as the kernel stores it: a version, then entries
+// of tag, permissions and id, in the order of their tags.
+std::string AccessControlList(std::initializer_list<std::array<std::uint32_t, 3>> entries)
+{
+    std::string blob;
+    auto put = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            blob += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    put(2, 4);
+    for (const auto& [tag, perm, id] : entries) {
+        put(tag, 2);
+        put(perm, 2);
+        put(id, 4);
+    }
+    return blob;
+}
+
+// A replaced file stays the same file to its users: its owner, group,
+// permission bits and extended attributes stay, and so do all its names.
+// Where a new file renamed over it cannot keep them (another user's file
+// written by someone other than root, a file of two names) it is written in
+// place, after its old bytes were kept in a copy beside it; the copy goes once
+// the write is complete, and stays, named in the error, when it is not.
+TEST(ReplaceFile, TheReplacedFileKeepsItsOwnerAttributesAndNames)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to be other users and to give files to them";
+    enum class Writer { Root, GroupMember };
+    const struct {
+        const char* name;
+        Writer writer;
+        bool attributes;  // a user attribute and an access control list
+        bool hardLink;    // a second name in the same directory
+        bool cutShort;    // the file size limit stops the write half way
+    } cases[] = {
+        {"another user's file in a group-shared directory, saved by a member of the group",
+         Writer::GroupMember, false, false, false},
+        {"another user's file, saved by root", Writer::Root, false, false, false},
+        {"a user attribute and an access control list", Writer::Root, true, false, false},
+        {"a file of two names", Writer::Root, false, true, false},
+        {"a file of two names, the write cut short", Writer::Root, false, true, true},
+    };
+    constexpr uid_t kOwner = 1234;   // the file's owner
+    constexpr uid_t kMember = 1235;  // another member of the group
+    constexpr gid_t kShared = 2000;  // the group that shares the directory
+    const std::string oldBytes(1000, 'o');
+    const std::string newBytes = "<Korvane>" + std::string(5000, 'n') + "</Korvane>";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir top;
+        fs::permissions(top.Path(), fs::perms::owner_all | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+        const fs::path dir = top.Path() / "shared";
+        fs::create_directory(dir);
+        ASSERT_EQ(::chown(dir.c_str(), 0, kShared), 0);
+        ASSERT_EQ(::chmod(dir.c_str(), 02775), 0);
+        const fs::path target = dir / "results.xml";
+        const fs::path other = dir / "results-link.xml";
+        WriteBytes(target, oldBytes);
+        ASSERT_EQ(::chown(target.c_str(), kOwner, kShared), 0);
+        ASSERT_EQ(::chmod(target.c_str(), 0660), 0);
+        if (c.attributes) {
+            const std::string acl = AccessControlList({{0x01, 6, ~0u},
+                                                       {0x02, 6, kMember},
+                                                       {0x04, 4, ~0u},
+                                                       {0x10, 6, ~0u},
+                                                       {0x20, 0, ~0u}});
+            if (::setxattr(target.c_str(), "user.origin", "lab 3", 5, 0) != 0 ||
+                ::setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) !=
+                    0) {
+                std::cout << "[ SKIPPED  ] row \"" << c.name
+                          << "\": the file system keeps no such attributes: "
+                          << std::strerror(errno) << "\n";
+                continue;
+            }
+        }
+        if (c.hardLink)
+            fs::create_hard_link(target, other);
+        struct stat before {};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+        const std::map<std::string, std::string> attributesBefore = Attributes(target);
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+
+        FileWriteResult r;
+        if (c.writer == Writer::GroupMember) {
+            const std::string said = AsUser(kMember, kMember, {kShared}, [&] {
+                const FileWriteResult w = ReplaceFileContents(target.string(), newBytes);
+                return w.ok ? std::string("ok") : w.error;
+            });
+            r.ok = said == "ok";
+            r.error = r.ok ? "" : said;
+        } else if (c.cutShort) {
+            rlimit old{};
+            getrlimit(RLIMIT_FSIZE, &old);
+            rlimit small = old;
+            small.rlim_cur = 3000;  // room for the copy, not for the new bytes
+            auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            setrlimit(RLIMIT_FSIZE, &small);
+            r = ReplaceFileContents(target.string(), newBytes);
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        } else {
+            r = ReplaceFileContents(target.string(), newBytes);
+        }
+
+        struct stat after {};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, before.st_uid) << "the owner stays";
+        EXPECT_EQ(after.st_gid, before.st_gid) << "the group stays";
+        EXPECT_EQ(after.st_mode, before.st_mode) << "the permission bits stay";
+        EXPECT_EQ(after.st_nlink, before.st_nlink) << "the file keeps all its names";
+        EXPECT_EQ(Attributes(target), attributesBefore) << "the extended attributes stay";
+        if (c.writer == Writer::GroupMember || c.hardLink) {
+            EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+        }
+        std::vector<std::string> namesAfter;
+        for (const auto& e : fs::directory_iterator(dir))
+            namesAfter.push_back(e.path().filename().string());
+        if (c.cutShort) {
+            // The copy of the old bytes stays, and the error says where.
+            ASSERT_FALSE(r.ok);
+            ASSERT_EQ(namesAfter.size(), names.size() + 1);
+            std::string copy;
+            for (const std::string& name : namesAfter)
+                if (std::find(names.begin(), names.end(), name) == names.end())
+                    copy = name;
+            EXPECT_EQ(copy.size(), std::string(".results.xml.123456.old").size()) << copy;
+            EXPECT_EQ(copy.substr(0, 13), ".results.xml.") << copy;
+            EXPECT_TRUE(ReadBytes(dir / copy) == oldBytes) << "the old bytes are kept whole";
+            EXPECT_NE(r.error.find(target.string()), std::string::npos) << r.error;
+            EXPECT_NE(r.error.find(std::strerror(EFBIG)), std::string::npos) << r.error;
+            EXPECT_NE(r.error.find("kept in \"" + (dir / copy).string() + "\""), std::string::npos)
+                << r.error;
+            continue;
+        }
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(namesAfter, names) << "no temporary file and no copy stays";
+        EXPECT_TRUE(ReadBytes(target) == newBytes) << "the new content is written";
+        if (c.hardLink) {
+            EXPECT_TRUE(ReadBytes(other) == newBytes) << "the other name shows the new content";
+        }
+        // The owner, who is not in the group, reads the file as before.
+        EXPECT_EQ(AsUser(kOwner, kOwner, {},
+                         [&] {
+                             const RegularFileRead read = ReadRegularFile(target, 1 << 20);
+                             if (!read.ok())
+                                 return read.Reason();
+                             return std::string(read.bytes == newBytes ? "the new content"
+                                                                       : "other content");
+                         }),
+                  "the new content");
+    }
+}
+
 // A write that was ended between writing its temporary file and renaming it
 // leaves the file behind; the next write of the same target removes it, but
-// never one that a living write holds, one just made, or another's. A target
-// whose name leaves no room for ".name.NNNNNN.tmp" gets temporaries of a
-// short name, which are found the same way.
+// never one that a living write holds, one just made, another target's,
+// another user's, a name of another form (other digits, another ending: the
+// user's own files), or the copy that a write in place keeps. A target whose
+// name leaves no room for ".name.NNNNNN.tmp" gets temporaries of a short
+// name, which are found the same way.
 TEST(ReplaceFile, TemporariesLeftBehindByEndedWritesAreRemoved)
 {
     for (const std::string& base : {std::string("target.xml"), std::string(250, 't')}) {
@@ -630,21 +851,33 @@ TEST(ReplaceFile, TemporariesLeftBehindByEndedWritesAreRemoved)
         const struct {
             std::string name;
             bool removed;
-            bool fresh;  // modified just now
-            bool held;   // a living write holds it
+            bool fresh;   // modified just now
+            bool held;    // a living write holds it
+            bool others;  // another user's
         } cases[] = {
-            {stem + ".123456.tmp", true, false, false},
-            {stem + ".7.tmp", true, false, false},
-            {stem + ".654321.tmp", false, false, true},
-            {stem + ".222.tmp", false, true, false},
-            {stem + ".12a.tmp", false, false, false},
-            {".other.xml.123456.tmp", false, false, false},
-            {stem.substr(1) + ".123456.tmp", false, false, false},
+            {stem + ".123456.tmp", true, false, false, false},
+            {stem + ".1.tmp", false, false, false, false},
+            {stem + ".00000000000000000000.tmp", false, false, false, false},
+            {stem + ".2024.tmp", false, false, false, false},
+            {stem + ".2003.bak", false, false, false, false},
+            {stem + ".200301.bak", false, false, false, false},
+            {stem + ".123456.old", false, false, false, false},
+            {stem + ".345678.tmp", false, false, false, true},
+            {stem + ".654321.tmp", false, false, true, false},
+            {stem + ".222222.tmp", false, true, false, false},
+            {stem + ".12345a.tmp", false, false, false, false},
+            {".other.xml.123456.tmp", false, false, false, false},
+            {stem.substr(1) + ".123456.tmp", false, false, false, false},
         };
         std::vector<int> holders;
         for (const auto& c : cases) {
             const fs::path p = dir.Path() / c.name;
             WriteBytes(p, "half a document");
+            if (c.others && ::chown(p.c_str(), 1235, 1235) != 0) {
+                std::cout << "[ SKIPPED  ] row \"" << c.name << "\": needs root for chown\n";
+                fs::remove(p);
+                continue;
+            }
             if (!c.fresh)
                 fs::last_write_time(p, old);
             if (c.held) {
@@ -658,8 +891,11 @@ TEST(ReplaceFile, TemporariesLeftBehindByEndedWritesAreRemoved)
         for (const int fd : holders)
             ::close(fd);
         EXPECT_EQ(ReadBytes(target), "whole");
-        for (const auto& c : cases)
+        for (const auto& c : cases) {
+            if (c.others && ::geteuid() != 0)
+                continue;
             EXPECT_EQ(fs::exists(dir.Path() / c.name), !c.removed) << c.name;
+        }
     }
 }
 

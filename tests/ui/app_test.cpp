@@ -246,7 +246,19 @@ TEST(Splash, ShowsItsBitmapAndStatusInsideAThinBlackBorder)
     const QRect client = splash.contentsRect();
     EXPECT_EQ(client.topLeft(), QPoint(1, 1));
     EXPECT_EQ(splash.size(), client.size() + QSize(2, 2));
-    EXPECT_TRUE(client.contains(splash.StatusLabel()->geometry()));
+    // Every control stands where its template puts it in the client area,
+    // clear of the line.
+    const DialogUnits units(splash.font());
+    for (const DlgControl& c : CSplashDlg::Template().controls) {
+        const QWidget* control = GetDlgItem(&splash, c.id);
+        ASSERT_NE(control, nullptr) << c.id;
+        const QPoint expected = units.ToPixels(c.x, c.y, c.cx, c.cy).topLeft() + client.topLeft();
+        EXPECT_EQ(control->pos(), expected)
+            << "control " << c.id << " at " << control->x() << "," << control->y() << ", not "
+            << expected.x() << "," << expected.y();
+        EXPECT_EQ(control->size(), units.ToPixels(c.x, c.y, c.cx, c.cy).size()) << c.id;
+        EXPECT_TRUE(client.contains(control->geometry())) << c.id;
+    }
     const QImage image = splash.grab().toImage();
     ASSERT_EQ(image.size(), splash.size());
     const int w = image.width();

@@ -232,6 +232,7 @@ bool lockDataDir(const std::string& dataDir)
                  lockPath.c_str(), std::strerror(error), dataDir.c_str());
     return false;
 }
+
 }  // namespace
 
 int main(int argc, char** argv)

@@ -5,13 +5,26 @@
 //   bench-run [--data-dir DIR] [--time] [--cpu N | --no-pin] --all
 //
 // The data directory defaults to the directory of this program, where the build
-// puts data.qz. --time adds a "NAME_ms MILLISECONDS" line with the call's wall time.
+// puts data.qz; an empty name is refused. --time adds a "NAME_ms MILLISECONDS" line
+// with the call's wall time.
 //
 // --all runs the tests as the program's run does: every test in the list's order,
 // except those that need a processor feature this processor lacks, and then removes
 // the run's scratch files data.qzw, data.qzo and data.qzp from the data directory,
 // also when SIGINT, SIGTERM or SIGHUP ends it. It exits with 1 when a test gave no
-// rate. Tests named one by one leave their files for the next call.
+// rate. Tests named one by one leave their files for the next call. A data test
+// that gave no rate because its file held too few bytes (an empty data.qz) is
+// named with the reason on the standard error.
+//
+// With --all, and when a named test is one of the data tests (vorbisDecode,
+// vorbisEncode, PPMDBench), bench-run holds the data directory's run lock, the
+// program's own korvane.lock there, until it ends, so that neither it and the
+// program nor two bench-runs work on one directory at once. When another run
+// holds the lock, or the lock file cannot be locked, it runs nothing and exits
+// with 3.
+//
+// Exit codes: 0 done; 1 --all, and a test gave no rate; 2 bad arguments or
+// processor; 3 the data directory's run lock cannot be had.
 //
 // The tests run on one processor: the first of the process's allowed set, or the
 // one --cpu names (it must be in that set). The processors of a machine need not
@@ -24,29 +37,33 @@
 // main thread's, so nothing of theirs runs beside the timed work.
 #include <bench/bench.h>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
-#include <time.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "cpu_features.h"
 #include "run_order.h"
+#include "run_steps.h"
 
 namespace {
 
 using benchrun::kTests;
 using benchrun::Test;
+
+// The exit code when the data directory's run lock cannot be had.
+constexpr int kExitLocked = 3;
+// The lock file of a data directory, the program's own.
+constexpr const char* kRunLockFile = "korvane.lock";
 
 const Test* findTest(const char* name)
 {
@@ -66,13 +83,6 @@ std::string programDir()
     std::string p(buf);
     size_t slash = p.rfind('/');
     return slash == std::string::npos ? std::string(".") : p.substr(0, slash);
-}
-
-double nowMs()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec * 1e-6;
 }
 
 int usage()
@@ -156,75 +166,71 @@ int pinToCpu(int wanted)
     return cpu;
 }
 
-const char* featureName(bench::CpuFeature feature)
+// How the run lock of a data directory was taken (takeRunLock).
+enum class RunLockResult {
+    Held,        // this process holds it until it ends
+    Busy,        // another run holds it
+    NoLockFile,  // there is none and none can be made: the directory takes no new
+                 // file, so no run can write its data files there either
+    Failed,      // the lock file is there but cannot be opened or locked
+};
+
+// Takes korvane.lock in the data directory as the program's run does, so that
+// bench-run and the program keep each other out: an exclusive flock taken without
+// waiting; the file is created when it is missing (0666 less the umask) and stays
+// afterwards. O_NONBLOCK keeps a FIFO of that name from stopping the open. One that
+// may not be written (another user's file in a shared directory, a directory of
+// that name) is locked through a read-only descriptor, which flock takes as well.
+// The descriptor stays open: the system drops the lock when the process ends,
+// however it ends. `error` gets the errno of NoLockFile and Failed.
+RunLockResult takeRunLock(const std::string& lockPath, int* error)
 {
-    switch (feature) {
-    case bench::CpuFeature::MMX: return "MMX";
-    case bench::CpuFeature::SSE: return "SSE";
-    case bench::CpuFeature::SSE2: return "SSE2";
-    case bench::CpuFeature::Now3D: return "3DNow!";
+    constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
+    if (fd < 0) {
+        *error = errno;
+        struct stat st {};
+        if (lstat(lockPath.c_str(), &st) != 0 && errno == ENOENT)
+            return RunLockResult::NoLockFile;
+        fd = open(lockPath.c_str(), O_RDONLY | kFlags);
+        if (fd < 0) {
+            *error = errno;
+            return RunLockResult::Failed;
+        }
     }
-    return "?";
+    int rc;
+    do
+        rc = flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc == 0)
+        return RunLockResult::Held;
+    *error = errno;
+    close(fd);
+    return *error == EWOULDBLOCK ? RunLockResult::Busy : RunLockResult::Failed;
 }
 
-// The tests that --all runs: every test whose feature this processor has, as the
-// engine itself decides it. The ones left out are named on the standard error,
-// one line per missing feature.
-std::vector<const Test*> testsThisProcessorHas()
+// Takes the data directory's run lock for the data tests, or says why not. False:
+// bench-run must not run them, for another run may be using the directory.
+bool lockDataDir(const std::string& dataDir)
 {
-    std::vector<const Test*> runs;
-    std::map<bench::CpuFeature, std::string> leftOut;
-    for (const Test& t : kTests) {
-        if (!t.needs || bench::cpuHas(*t.needs))
-            runs.push_back(&t);
-        else
-            leftOut[*t.needs] += std::string(" ") + t.name;
+    const std::string lockPath = dataDir + "/" + kRunLockFile;
+    int error = 0;
+    switch (takeRunLock(lockPath, &error)) {
+    case RunLockResult::Held: return true;
+    case RunLockResult::NoLockFile: return true;  // the data tests say what fails there
+    case RunLockResult::Busy:
+        std::fprintf(stderr,
+                     "bench-run: another run holds the data directory %s (its lock file %s is "
+                     "locked); nothing is run. Run again when that one has finished.\n",
+                     dataDir.c_str(), lockPath.c_str());
+        return false;
+    case RunLockResult::Failed: break;
     }
-    for (const auto& [feature, names] : leftOut)
-        std::fprintf(stderr, "bench-run: this processor lacks %s; left out:%s\n",
-                     featureName(feature), names.c_str());
-    return runs;
-}
-
-// The scratch files of a run, as full paths, made before the first test: the signal
-// handler may only remove them. An empty path is one too long to build.
-const char* const kScratchFiles[] = {"/data.qzw", "/data.qzo", "/data.qzp"};
-char scratchPaths[std::size(kScratchFiles)][PATH_MAX];
-
-void removeScratchFiles()
-{
-    for (const char* path : scratchPaths)
-        if (path[0] != '\0')
-            unlink(path);
-}
-
-// Removes the files and ends the process by the same signal (the handler is reset
-// to the default action on entry, and the signal stays blocked until it returns).
-void removeScratchFilesAndEnd(int sig)
-{
-    removeScratchFiles();
-    raise(sig);
-}
-
-void removeScratchFilesOnSignals(const std::string& dataDir)
-{
-    for (std::size_t i = 0; i < std::size(kScratchFiles); ++i) {
-        int n = std::snprintf(scratchPaths[i], sizeof scratchPaths[i], "%s%s", dataDir.c_str(),
-                              kScratchFiles[i]);
-        if (n < 0 || static_cast<std::size_t>(n) >= sizeof scratchPaths[i])
-            scratchPaths[i][0] = '\0';
-    }
-    struct sigaction action = {};
-    action.sa_handler = removeScratchFilesAndEnd;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        // A signal the caller ignores (nohup) stays ignored.
-        struct sigaction old = {};
-        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
-            continue;
-        sigaction(sig, &action, nullptr);
-    }
+    std::fprintf(stderr,
+                 "bench-run: the lock file %s cannot be locked: %s. Without it another run "
+                 "could use the data directory %s at the same time, so nothing is run.\n",
+                 lockPath.c_str(), std::strerror(error), dataDir.c_str());
+    return false;
 }
 
 }  // namespace
@@ -248,6 +254,11 @@ int main(int argc, char** argv)
         if (std::strcmp(arg, "--data-dir") == 0) {
             if (++i >= argc)
                 return usage();
+            if (argv[i][0] == '\0') {
+                std::fprintf(stderr, "bench-run: --data-dir needs a directory, not an empty "
+                                     "name\n");
+                return 2;
+            }
             dataDir = argv[i];
             continue;
         }
@@ -290,10 +301,21 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // Strip trailing separators: the tests append "/data.qz" and so on themselves.
+    while (dataDir.size() > 1 && dataDir.back() == '/')
+        dataDir.pop_back();
+
     // Bound before any test runs, so every thread a test starts inherits the mask.
     int cpu = -1;
     if (pin && (cpu = pinToCpu(wantedCpu)) < 0)
         return 2;
+    // The data tests write their files in the data directory and the run removes
+    // them at its end: another run there at the same time would time them.
+    bool dataTests = all;
+    for (const Test* t : chosen)
+        dataTests = dataTests || t->data != nullptr;
+    if (dataTests && !lockDataDir(dataDir))
+        return kExitLocked;
     if (timeCalls) {
         if (pin)
             std::printf("cpu %d\n", cpu);
@@ -301,35 +323,8 @@ int main(int argc, char** argv)
             std::printf("cpu unpinned\n");
     }
 
-    // Strip trailing separators: the tests append "/data.qz" and so on themselves.
-    while (dataDir.size() > 1 && dataDir.back() == '/')
-        dataDir.pop_back();
-
-    if (all) {
-        chosen = testsThisProcessorHas();
-        removeScratchFilesOnSignals(dataDir);
-    }
-
-    std::string noRate;
-    for (const Test* t : chosen) {
-        std::vector<char> dir(dataDir.begin(), dataDir.end());
-        dir.push_back('\0');
-        double t0 = nowMs();
-        long rate = t->plain ? t->plain() : t->data(dir.data());
-        double ms = nowMs() - t0;
-        std::printf("%s %ld\n", t->name, rate);
-        if (timeCalls)
-            std::printf("%s_ms %.1f\n", t->name, ms);
-        std::fflush(stdout);
-        if (rate <= 0)
-            noRate += std::string(" ") + t->name;
-    }
-    if (!all)
-        return 0;
-    removeScratchFiles();
-    if (!noRate.empty()) {
-        std::fprintf(stderr, "bench-run: no rate from:%s\n", noRate.c_str());
-        return 1;
-    }
+    if (all)
+        return benchrun::runAll(kTests, dataDir, timeCalls, stdout, stderr);
+    benchrun::runTests(chosen, dataDir, timeCalls, stdout, stderr);
     return 0;
 }

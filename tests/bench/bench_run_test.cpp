@@ -8,42 +8,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_run_support.h"
+
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// MMXAdd is the cheapest test that runs on every x86-64 processor.
-RunResult benchRun(const std::string& args)
-{
-    const std::string errFile = testing::TempDir() + "bench_run_test.err";
-    const std::string cmd =
-        "'" + std::string(KORVANE_BIN_DIR) + "/bench-run' " + args + " 2>'" + errFile + "'";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p))
-        r.out += buf;
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream e(errFile);
-    std::stringstream ss;
-    ss << e.rdbuf();
-    r.err = ss.str();
-    return r;
-}
+using benchruntest::benchRun;
+using benchruntest::RunResult;
 
 std::vector<int> allowedCpus()
 {
@@ -77,6 +53,7 @@ private:
     bool ok_ = false;
 };
 
+// MMXAdd is the cheapest test that runs on every x86-64 processor.
 TEST(BenchRun, RunsOnTheChosenProcessorAndSaysWhich)
 {
     const std::vector<int> all = allowedCpus();
@@ -141,6 +118,7 @@ TEST(BenchRun, RefusesAProcessorOutsideTheAllowedSetAndBadArguments)
         {"--cpu 99999999999", "bench-run: --cpu needs a processor number, not \"99999999999\"\n"},
         {"--cpu " + std::to_string(only) + " --no-pin",
          "bench-run: --cpu and --no-pin exclude each other\n"},
+        {"--data-dir ''", "bench-run: --data-dir needs a directory, not an empty name\n"},
     };
     for (const auto& c : cases) {
         RunResult r = benchRun("--time " + c.args + " MMXAdd");
@@ -165,29 +143,11 @@ TEST(BenchRun, AllRemovesTheScratchFilesWhenASignalEndsIt)
     for (const char* name : {"data.qz", "data.qzw", "data.qzo", "data.qzp"})
         std::ofstream(dir / name) << "stale";
 
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const std::string program = std::string(KORVANE_BIN_DIR) + "/bench-run";
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        execl(program.c_str(), program.c_str(), "--data-dir", dir.c_str(), "--all",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
+    benchruntest::StartedRun run({"--data-dir", dir.string(), "--all"});
+    ASSERT_TRUE(run.started());
     // The first line comes after the first test: the handler is in place by then.
-    std::string first;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n')
-        first += c;
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(out[0]);
+    const std::string first = run.readLine();
+    const int status = run.end(SIGTERM);
 
     EXPECT_EQ(first.rfind("IntAdd ", 0), 0u) << first;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -318,6 +319,46 @@ TEST(VorbisDecode, EmptySampleGivesEmptyPcm)
     EXPECT_EQ(call.rate, 0);
     EXPECT_EQ(call.err, "Done.\n");
     EXPECT_TRUE(readFile(dir.file("data.qzw")).empty());
+}
+
+// A clock that reads 0 twice (the stopwatch's overhead), then 1000 at the start and
+// 1250 at the stop: a decode timed by it takes 250 ms.
+std::size_t g_clockReadings = 0;
+double quarterSecondClock()
+{
+    static const double readings[] = {0, 0, 1000, 1250};
+    return readings[std::min<std::size_t>(g_clockReadings++, 3)];
+}
+
+// The rate counts the PCM written (whole KiB of data.qzw per second), all streams of
+// a chain together, not the compressed sample read.
+TEST(VorbisDecode, RateCountsThePcmWritten)
+{
+    Bytes chain = musicOgg(30000, 2, 44100, 11);
+    const Bytes mono = musicOgg(20000, 1, 22050, 12);
+    chain.insert(chain.end(), mono.begin(), mono.end());
+    const struct {
+        const char* name;
+        Bytes sample;
+        std::size_t pcmBytes;  // frames x channels x 2
+        long rate;             // whole KiB / 0.25 s
+    } cases[] = {
+        {"stereo", musicOgg(44100), 44100 * 2 * 2, 172 * 4},
+        {"a stereo and a mono stream", chain, 30000 * 2 * 2 + 20000 * 2, 156 * 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeFile(dir.file("data.qz"), c.sample);
+        std::vector<char> path(dir.path().begin(), dir.path().end());
+        path.push_back('\0');
+        g_clockReadings = 0;
+        testing::internal::CaptureStderr();
+        const long rate = bench::vorbis::decodeSample(path.data(), quarterSecondClock);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(readFile(dir.file("data.qzw")).size(), c.pcmBytes) << err;
+        EXPECT_EQ(rate, c.rate) << "the sample holds " << c.sample.size() << " bytes";
+    }
 }
 
 // A chain of a stereo and a mono stream: each announces itself, and the PCM of the

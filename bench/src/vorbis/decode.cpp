@@ -208,10 +208,9 @@ bool decodeStreams(DataFile& in, DataFile& out)
 }  // namespace
 }  // namespace bench::vorbis
 
-long vorbisDecode(char* dataDir)
+long bench::vorbis::decodeSample(char* dataDir, ClockFn clock)
 {
-    using namespace bench::vorbis;
-    bench::Stopwatch sw;
+    Stopwatch sw(clock);
     char inPath[kPathBufferSize];
     char outPath[kPathBufferSize];
     if (!buildDataPath(inPath, dataDir, "/data.qz") ||
@@ -247,4 +246,9 @@ long vorbisDecode(char* dataDir)
     }
     std::fputs("Done.\n", stderr);
     return kibPerSecond(length, sw.elapsedMs());
+}
+
+long vorbisDecode(char* dataDir)
+{
+    return bench::vorbis::decodeSample(dataDir, bench::monotonicMs);
 }

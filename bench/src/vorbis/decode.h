@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "stopwatch.h"
+
 namespace bench::vorbis {
 
 // The most samples (frames times channels) converted and written in one step.
@@ -19,5 +21,8 @@ extern int16_t decodePcmBuffer[kDecodeChunkSamples];
 // interleaved 16-bit samples: each sample times 32767, truncated toward zero and
 // saturated to the 16-bit range. Returns true when any sample was saturated.
 bool convertChunk(const float* const* pcm, int channels, int frames, int16_t* out);
+
+// The decode test (vorbisDecode) timed by the given clock.
+long decodeSample(char* dataDir, ClockFn clock);
 
 }  // namespace bench::vorbis

@@ -1,0 +1,314 @@
+// bench-run's runs: --all's steps called on lists of the test's own (its exit code,
+// the clean-up, the processor-feature filter), then bench-run itself on small data
+// directories: the reasons it gives for a data test without rate, and the run lock
+// it shares with the program.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench_run_support.h"
+#include "core/run/RunLock.h"
+#include "run_order.h"
+#include "run_steps.h"
+#include "vorbis_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+// benchrun::Test; inside a TEST body, "Test" names gtest's own class.
+using Entry = benchrun::Test;
+using benchruntest::benchRun;
+using benchruntest::RunResult;
+using vorbistest::Bytes;
+using vorbistest::TempDir;
+using F = bench::CpuFeature;
+
+// What a stream written by a step holds.
+class Captured {
+public:
+    Captured()
+        : f_(std::tmpfile())
+    {}
+    ~Captured() { std::fclose(f_); }
+    Captured(const Captured&) = delete;
+    Captured& operator=(const Captured&) = delete;
+    std::FILE* get() const { return f_; }
+    std::string text() const
+    {
+        std::fflush(f_);
+        std::rewind(f_);
+        std::string s;
+        for (int c; (c = std::fgetc(f_)) != EOF;)
+            s += static_cast<char>(c);
+        return s;
+    }
+
+private:
+    std::FILE* f_;
+};
+
+std::set<std::string> filesIn(const std::string& dir)
+{
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+long gives5()
+{
+    return 5;
+}
+long givesNothing()
+{
+    return 0;
+}
+long givesLess()
+{
+    return -3;
+}
+// A data test that writes the three scratch files in its directory, as the engine's
+// three do between them.
+long writesScratchFiles(char* dataDir)
+{
+    for (const char* name : {"data.qzw", "data.qzo", "data.qzp"})
+        vorbistest::writeFile(std::string(dataDir) + "/" + name, Bytes(10, 1));
+    return 7;
+}
+
+// A test that gave 0 or less counts as a failure: exit 1 and its name on the
+// standard error. After the run, the scratch files the tests wrote are gone, and
+// the sample stays.
+TEST(BenchRunAll, ATestWithoutRateFailsTheRunAndTheScratchFilesGo)
+{
+    const Entry good[] = {benchrun::plain("Five", gives5),
+                          benchrun::data("Scratch", writesScratchFiles)};
+    const Entry zero[] = {benchrun::plain("Five", gives5), benchrun::plain("Nothing", givesNothing),
+                          benchrun::data("Scratch", writesScratchFiles)};
+    const Entry negative[] = {benchrun::data("Scratch", writesScratchFiles),
+                              benchrun::plain("Less", givesLess),
+                              benchrun::plain("Nothing", givesNothing)};
+    const struct {
+        const char* name;
+        std::span<const Entry> tests;
+        int exitCode;
+        std::string out;
+        std::string notes;
+    } cases[] = {
+        {"every test gave a rate", good, 0, "Five 5\nScratch 7\n", ""},
+        {"one gave 0", zero, 1, "Five 5\nNothing 0\nScratch 7\n",
+         "bench-run: no rate from: Nothing\n"},
+        {"one gave less than 0", negative, 1, "Scratch 7\nLess -3\nNothing 0\n",
+         "bench-run: no rate from: Less Nothing\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        vorbistest::writeFile(dir.file("data.qz"), Bytes(100, 2));
+        Captured out;
+        Captured notes;
+        EXPECT_EQ(benchrun::runAll(c.tests, dir.path(), false, out.get(), notes.get()), c.exitCode);
+        EXPECT_EQ(out.text(), c.out);
+        EXPECT_EQ(notes.text(), c.notes);
+        EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"data.qz"});
+    }
+}
+
+// A processor that lacks the features of `g_lacking`.
+std::set<F> g_lacking;
+bool hasAllButLacking(F feature)
+{
+    return g_lacking.count(feature) == 0;
+}
+
+std::vector<std::string> names(const std::vector<const Entry*>& tests)
+{
+    std::vector<std::string> out;
+    for (const Entry* t : tests)
+        out.emplace_back(t->name);
+    return out;
+}
+
+// --all leaves out the tests whose feature the processor lacks, and only those,
+// each named under its feature. Also under qemu-x86_64 with a processor that has
+// 3DNow! (registered as a second test), where the engine's check keeps them.
+TEST(BenchRunAll, FeatureFilterLeavesOutWhatTheProcessorLacks)
+{
+    const std::string mmx = "MMXAdd MMXSub MMXMul MemMMX8B MemMMX16B";
+    const std::string now3d = "_3DNowAdd _3DNowSub _3DNowMul _3DNowDiv";
+    const std::string sse = "SSEAdd SSESub SSEMul SSEDiv MemSSE MemSSEmovntq8B MemSSEmovntq16B "
+                            "MemSSEmovntqPre16B MemSSEmovntps16B MemSSEmovntpsPre32B";
+    const std::string sse2 = "SSE2Add SSE2Sub SSE2Mul SSE2Div MemSSE2movapd";
+    const auto line = [](const char* feature, const std::string& tests) {
+        return "bench-run: this processor lacks " + std::string(feature) + "; left out: " + tests +
+               "\n";
+    };
+    const struct {
+        const char* name;
+        std::set<F> lacking;
+        std::string leftOut;  // in the list's order
+        std::string notes;
+    } cases[] = {
+        {"every feature", {}, "", ""},
+        {"no MMX", {F::MMX}, mmx, line("MMX", mmx)},
+        {"no 3DNow!", {F::Now3D}, now3d, line("3DNow!", now3d)},
+        {"no SSE", {F::SSE}, sse, line("SSE", sse)},
+        {"no SSE2", {F::SSE2}, sse2, line("SSE2", sse2)},
+        {"none of them",
+         {F::MMX, F::SSE, F::SSE2, F::Now3D},
+         mmx + " " + now3d + " " + sse + " " + sse2,
+         line("MMX", mmx) + line("SSE", sse) + line("SSE2", sse2) + line("3DNow!", now3d)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_lacking = c.lacking;
+        Captured notes;
+        const std::vector<std::string> runs =
+            names(benchrun::testsThisProcessorHas(benchrun::kTests, notes.get(), hasAllButLacking));
+        // The list without the tests left out, in its order.
+        std::set<std::string> leftOut;
+        std::istringstream words(c.leftOut);
+        for (std::string w; words >> w;)
+            leftOut.insert(w);
+        std::vector<std::string> expected;
+        for (const Entry& t : benchrun::kTests)
+            if (leftOut.count(t.name) == 0)
+                expected.emplace_back(t.name);
+        EXPECT_EQ(runs, expected);
+        EXPECT_EQ(runs.size() + leftOut.size(), std::size(benchrun::kTests));
+        EXPECT_EQ(notes.text(), c.notes);
+    }
+
+    // On this processor, by the engine's check: the features the compiler reads.
+    __builtin_cpu_init();
+    const struct {
+        const char* feature;
+        bool has;
+        const std::string& tests;
+    } features[] = {
+        {"MMX", __builtin_cpu_supports("mmx") != 0, mmx},
+        {"3DNow!", __builtin_cpu_supports("3dnow") != 0, now3d},
+        {"SSE", __builtin_cpu_supports("sse") != 0, sse},
+        {"SSE2", __builtin_cpu_supports("sse2") != 0, sse2},
+    };
+    Captured notes;
+    const std::vector<std::string> runs =
+        names(benchrun::testsThisProcessorHas(benchrun::kTests, notes.get()));
+    const std::set<std::string> run(runs.begin(), runs.end());
+    for (const auto& f : features) {
+        SCOPED_TRACE(f.feature);
+        std::istringstream words(f.tests);
+        for (std::string w; words >> w;)
+            EXPECT_EQ(run.count(w), f.has ? 1u : 0u) << w;
+        EXPECT_EQ(notes.text().find(line(f.feature, f.tests)) != std::string::npos, !f.has)
+            << notes.text();
+    }
+    EXPECT_EQ(run.count("IntAdd"), 1u);
+    EXPECT_EQ(run.count("PPMDBench"), 1u);
+}
+
+// A data test that gave no rate on a sample too small for one says why, after the
+// engine's own lines; a damaged sample keeps the engine's message alone.
+TEST(BenchRunAll, ADataTestWithoutRateSaysWhy)
+{
+    Bytes garbage(8192);
+    for (std::size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
+    const std::string tail = "Done.\n"
+                             "bench-run: vorbisEncode gave no rate: its input {dir}/data.qzw is "
+                             "empty\n"
+                             "bench-run: PPMDBench gave no rate: its input {dir}/data.qzw is "
+                             "empty\n";
+    const struct {
+        const char* name;
+        Bytes sample;
+        std::string err;  // {dir} stands for the data directory
+    } cases[] = {
+        {"an empty data.qz", Bytes(),
+         "Done.\n"
+         "bench-run: vorbisDecode gave no rate: {dir}/data.qz is empty: there is nothing to "
+         "decode\n" +
+             tail},
+        {"a short data.qz without an Ogg page", Bytes(garbage.begin(), garbage.begin() + 100),
+         "Done.\n"
+         "bench-run: vorbisDecode gave no rate: {dir}/data.qz holds no Ogg Vorbis audio: it "
+         "decoded to nothing\n" +
+             tail},
+        {"a damaged data.qz", garbage,
+         "Input does not appear to be an Ogg bitstream.\n"
+         "Cannot open {dir}/data.qzw for reading: No such file or directory\n"
+         "(data.qzw is written by vorbisDecode on the same directory.)\n"
+         "Couldn't open file <{dir}/data.qzw>!\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        vorbistest::writeFile(dir.file("data.qz"), c.sample);
+        const RunResult r =
+            benchRun("--data-dir '" + dir.path() + "' vorbisDecode vorbisEncode PPMDBench");
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, "vorbisDecode 0\nvorbisEncode 0\nPPMDBench 0\n");
+        std::string err = c.err;
+        for (std::size_t p; (p = err.find("{dir}")) != std::string::npos;)
+            err.replace(p, 5, dir.path());
+        EXPECT_EQ(r.err, err);
+    }
+}
+
+// While the program's run lock is held on the data directory (here by this
+// process, through the program's own lock), bench-run runs no data test: it says
+// so, exits with 3 and leaves nothing in the directory but the lock file. A run
+// without data tests goes on. Once the lock is free, the runs go ahead, and
+// bench-run's own run keeps the program out until it ends.
+TEST(BenchRunAll, TheRunLockKeepsBenchRunAndTheProgramApart)
+{
+    TempDir dir;
+    vorbistest::writeFile(dir.file("data.qz"), vorbistest::musicOgg(44100));
+    const std::string dataDir = "--data-dir '" + dir.path() + "' ";
+    const std::string refusal = "bench-run: another run holds the data directory " + dir.path() +
+                                " (its lock file " + dir.file("korvane.lock") +
+                                " is locked); nothing is run. Run again when that one has "
+                                "finished.\n";
+    const std::set<std::string> sampleAndLock{"data.qz", "korvane.lock"};
+    {
+        RunLock program;
+        ASSERT_EQ(program.Acquire(dir.path()), RunLock::Result::Acquired);
+        for (const char* args : {"--all", "vorbisDecode", "--time MMXAdd PPMDBench"}) {
+            SCOPED_TRACE(args);
+            const RunResult r = benchRun(dataDir + args);
+            EXPECT_EQ(r.exitCode, 3);
+            EXPECT_EQ(r.err, refusal);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(filesIn(dir.path()), sampleAndLock);
+        }
+        const RunResult plain = benchRun(dataDir + "MMXAdd");
+        EXPECT_EQ(plain.exitCode, 0) << plain.err;
+        EXPECT_EQ(plain.out.rfind("MMXAdd ", 0), 0u) << plain.out;
+    }
+
+    const RunResult decode = benchRun(dataDir + "vorbisDecode");
+    EXPECT_EQ(decode.exitCode, 0) << decode.err;
+    EXPECT_EQ(decode.out.rfind("vorbisDecode ", 0), 0u) << decode.out;
+    EXPECT_NE(decode.out, "vorbisDecode 0\n");
+    EXPECT_TRUE(fs::exists(dir.file("data.qzw")));
+
+    benchruntest::StartedRun all({"--data-dir", dir.path(), "--all"});
+    ASSERT_TRUE(all.started());
+    EXPECT_EQ(all.readLine().rfind("IntAdd ", 0), 0u);
+    RunLock program;
+    EXPECT_EQ(program.Acquire(dir.path()), RunLock::Result::Busy);
+    all.end(SIGTERM);
+    EXPECT_EQ(program.Acquire(dir.path()), RunLock::Result::Acquired);
+    EXPECT_EQ(filesIn(dir.path()), sampleAndLock);
+}
+
+}  // namespace

@@ -58,3 +58,21 @@ function(korvane_add_gui_test name source)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# korvane_add_bound_run(NAME name TEST test FILTER cases ENV ... LABELS ...)
+# Runs the cases of the test executable `test` once more on the processors 0-2 with
+# the OpenMP run time told to bind its threads (ENV: OMP_PROC_BIND, OMP_PLACES or
+# GOMP_CPU_AFFINITY). The run time then binds the main thread to its first place
+# as it is loaded; the cases check that the program still takes the processors it
+# was started with. The name adds a word to the executable's. Without taskset
+# nothing is added.
+find_program(KORVANE_TASKSET taskset)
+function(korvane_add_bound_run)
+  cmake_parse_arguments(R "" "NAME;TEST;FILTER" "ENV;LABELS" ${ARGN})
+  if(NOT KORVANE_TASKSET)
+    return()
+  endif()
+  add_test(NAME ${R_NAME}
+    COMMAND ${KORVANE_TASKSET} -c 0-2 $<TARGET_FILE:${R_TEST}> --gtest_filter=${R_FILTER})
+  set_tests_properties(${R_NAME} PROPERTIES LABELS "${R_LABELS}" TIMEOUT 300 ENVIRONMENT "${R_ENV}")
+endfunction()

@@ -2,6 +2,12 @@
 
 #include <pthread.h>
 
+#include "start_mask.h"
+
+// Defined by the program that loads the engine when it links host/start_mask.cpp;
+// weak, so that the engine loads into any other program as well.
+#pragma weak korvane_start_mask
+
 namespace bench {
 
 namespace {
@@ -10,6 +16,8 @@ cpu_set_t readStartAffinity()
 {
     cpu_set_t mask;
     CPU_ZERO(&mask);
+    if (korvane_start_mask != nullptr && korvane_start_mask(&mask))
+        return mask;
     if (sched_getaffinity(0, sizeof mask, &mask) != 0)
         CPU_ZERO(&mask);
     return mask;

@@ -10,9 +10,11 @@
 
 namespace bench {
 
-// The affinity mask of the process as it was when the engine was loaded: the
-// program and bench-run link the engine, so that is before their main function
-// runs and before any of their threads is pinned. Empty when it could not be read.
+// The affinity mask the process was started with: read by the program's first
+// code (host/start_mask.h), before the OpenMP run time can bind the main thread
+// to a place; in a program without that file, as the engine is loaded. The program
+// and bench-run link the engine, so either is before their main function runs and
+// before any of their threads is pinned. Empty when it could not be read.
 const cpu_set_t& startAffinity();
 
 // The processors for a thread that works beside the calling thread: the start

@@ -54,6 +54,7 @@
 
 #include "run_order.h"
 #include "run_steps.h"
+#include "start_mask.h"
 
 namespace {
 
@@ -129,12 +130,14 @@ bool parseCpu(const char* text, int* cpu)
 
 // Binds the calling thread to one processor of the allowed set: `wanted`, or the
 // first of the set when `wanted` is negative. Returns the processor, or -1 after a
-// message when it is not allowed or the binding fails.
+// message when it is not allowed or the binding fails. The allowed set is the one
+// the process was started with, read before the OpenMP run time could bind this
+// thread to one place.
 int pinToCpu(int wanted)
 {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+    if (!korvane_start_mask(&allowed) && sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
         std::fprintf(stderr, "bench-run: cannot read the allowed processors: %s\n",
                      std::strerror(errno));
         return -1;

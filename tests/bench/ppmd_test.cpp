@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/StartProcessors.h"
 #include "ppmd/coder.h"
 #include "ppmd/model.h"
 #include "ppmd/model_check.h"
@@ -319,12 +320,15 @@ std::vector<int> processorsOf(const cpu_set_t& mask)
 // Threads inherit the mask of the thread that starts them, so a team started by a
 // caller pinned to one processor would share that processor with it. The restart's
 // team must run on the processors the process started with, less the caller's,
-// one each when the caller is pinned.
+// one each when the caller is pinned; also when the OpenMP run time was told to
+// bind its threads and has bound the main thread to one of them.
 TEST_F(PpmdTest, RestartTeamRunsOnTheStartProcessorsLessThePinnedCallers)
 {
+    const std::vector<int> startCpus = testprocessors::StartProcessors();
     cpu_set_t start;
-    ASSERT_EQ(sched_getaffinity(0, sizeof start, &start), 0);
-    const std::vector<int> startCpus = processorsOf(start);
+    CPU_ZERO(&start);
+    for (int cpu : startCpus)
+        CPU_SET(cpu, &start);
     if (startCpus.size() < 2)
         GTEST_SKIP() << "the process has one processor";
     cpu_set_t lastOnly;

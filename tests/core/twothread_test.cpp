@@ -1,4 +1,5 @@
 #include "../support/RunFakes.h"
+#include "../support/StartProcessors.h"
 
 #include "core/run/ThreadPlacement.h"
 #include "core/run/TwoThreadTest.h"
@@ -152,6 +153,9 @@ TEST(ThreadPlacement, BindsRestoresTheSavedMaskAndSetsNiceValues)
         SaveProcessAffinity();
         const std::vector<int> cpus = SavedProcessors();
         ASSERT_FALSE(cpus.empty());
+        // Those the process started with, whatever the OpenMP run time has done
+        // to the main thread's mask since.
+        EXPECT_EQ(cpus, testprocessors::StartProcessors());
 
         ASSERT_TRUE(BindCurrentThreadToProcessor(cpus.back()));
         cpu_set_t mask;

@@ -8,6 +8,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "start_mask.h"
+
 namespace {
 
 std::mutex g_maskMutex;
@@ -53,9 +55,11 @@ void SaveProcessAffinity()
 {
     cpu_set_t mask;
     CPU_ZERO(&mask);
-    // The process's mask is that of its main thread (tid == pid), whichever
-    // thread asks.
-    const bool ok = sched_getaffinity(getpid(), sizeof mask, &mask) == 0;
+    // The mask the program was started with: by now the OpenMP run time may have
+    // bound the main thread to one place. Failing that, the process's mask is that
+    // of its main thread (tid == pid), whichever thread asks.
+    const bool ok =
+        korvane_start_mask(&mask) || sched_getaffinity(getpid(), sizeof mask, &mask) == 0;
     std::lock_guard lock(g_maskMutex);
     g_haveMask = ok;
     if (ok)

@@ -7,7 +7,10 @@
 // Linux threads inherit the affinity mask of the thread that creates them, and
 // the main thread is pinned to one processor for the whole run of the program.
 // So the process mask is saved at start-up, before anything pins a thread, and
-// every thread the program starts sets it on itself first.
+// every thread the program starts sets it on itself first. The mask saved is the
+// one the program was started with, read before any library was initialised: the
+// OpenMP run time, which the engine brings, binds the main thread to one place as
+// it is loaded when the user's environment asks it to bind its threads.
 //
 // Priorities are per-thread nice values. They are best effort: raising one
 // needs privilege, and a refusal (EPERM) leaves the thread as it was. A nice
@@ -28,8 +31,9 @@ enum class ThreadPriority {
 // The nice value that stands for a priority (19 for Idle ... -20 for TimeCritical).
 int NiceValue(ThreadPriority priority);
 
-// Reads the process's affinity mask and keeps it. Called once at start-up,
-// before the main thread is pinned; later calls read the mask again.
+// Keeps the affinity mask the process was started with (the process's current
+// mask when that could not be read). Called once at start-up, before the main
+// thread is pinned; a later call saves the same mask.
 void SaveProcessAffinity();
 
 // The processors of the saved mask, in ascending order. Without a saved mask

@@ -29,8 +29,9 @@
 // The tests run on one processor: the first of the process's allowed set, or the
 // one --cpu names (it must be in that set). The processors of a machine need not
 // run at the same speed, and a test that moves between them gives figures that do
-// not repeat. --no-pin leaves the placement to the system. With --time the first
-// line says which: "cpu N", or "cpu unpinned".
+// not repeat. --no-pin leaves the placement to the system, among every processor the
+// process was started with. With --time the first line says which: "cpu N", or
+// "cpu unpinned".
 //
 // Threads that a test starts itself (the OpenMP team of the PPMd model reset)
 // place themselves on the processors the process started with, less the pinned
@@ -167,6 +168,18 @@ int pinToCpu(int wanted)
         return -1;
     }
     return cpu;
+}
+
+// Gives the calling thread every processor the process was started with, for
+// --no-pin: the OpenMP run time may have bound it to one place as it was loaded
+// (OMP_PROC_BIND and the like), and the system is to place it among them all.
+// Where the start mask cannot be read the thread stays as it is.
+void unpin()
+{
+    cpu_set_t start;
+    CPU_ZERO(&start);
+    if (korvane_start_mask(&start))
+        (void)pthread_setaffinity_np(pthread_self(), sizeof start, &start);
 }
 
 // How the run lock of a data directory was taken (takeRunLock).
@@ -312,6 +325,8 @@ int main(int argc, char** argv)
     int cpu = -1;
     if (pin && (cpu = pinToCpu(wantedCpu)) < 0)
         return 2;
+    if (!pin)
+        unpin();
     // The data tests write their files in the data directory and the run removes
     // them at its end: another run there at the same time would time them.
     bool dataTests = all;

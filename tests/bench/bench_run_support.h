@@ -79,6 +79,7 @@ public:
     StartedRun& operator=(const StartedRun&) = delete;
 
     bool started() const { return pid_ > 0 && out_ >= 0; }
+    pid_t pid() const { return pid_; }
 
     // The next line of its output, without the newline; empty at the end.
     std::string readLine()

@@ -93,6 +93,44 @@ TEST(BenchRun, RunsOnTheChosenProcessorAndSaysWhich)
     EXPECT_EQ(plain.out.rfind("MMXAdd ", 0), 0u) << plain.out;
 }
 
+// The processors in a list of the form of /proc's Cpus_allowed_list ("0-2,5").
+std::vector<int> parseCpuList(const std::string& list)
+{
+    std::vector<int> cpus;
+    std::istringstream in(list);
+    std::string range;
+    while (std::getline(in, range, ',')) {
+        const std::size_t dash = range.find('-');
+        const int first = std::stoi(range.substr(0, dash));
+        const int last = dash == std::string::npos ? first : std::stoi(range.substr(dash + 1));
+        for (int c = first; c <= last; ++c)
+            cpus.push_back(c);
+    }
+    return cpus;
+}
+
+// --no-pin leaves bench-run's main thread on every processor the process may use,
+// also where the OpenMP run time bound it to one place as it was loaded: read from
+// /proc while it runs.
+TEST(BenchRun, NoPinLeavesEveryAllowedProcessor)
+{
+    std::vector<std::string> args{"--no-pin", "--time"};
+    for (int i = 0; i < 20; ++i)
+        args.push_back("MMXAdd");
+    benchruntest::StartedRun run(args);
+    ASSERT_TRUE(run.started());
+    ASSERT_EQ(run.readLine(), "cpu unpinned");
+    ASSERT_EQ(run.readLine().rfind("MMXAdd ", 0), 0u);
+    std::ifstream status("/proc/" + std::to_string(run.pid()) + "/status");
+    std::string line;
+    std::string list;
+    while (std::getline(status, line))
+        if (line.rfind("Cpus_allowed_list:", 0) == 0)
+            list = line.substr(line.find_first_not_of(" \t", 18));
+    ASSERT_FALSE(list.empty()) << "bench-run ended before its mask was read";
+    EXPECT_EQ(parseCpuList(list), allowedCpus());
+}
+
 TEST(BenchRun, RefusesAProcessorOutsideTheAllowedSetAndBadArguments)
 {
     const std::vector<int> all = allowedCpus();

@@ -401,10 +401,14 @@ TEST(GraphData, LineEndsAndWhiteSpaceDoNotMatter)
 
 TEST(GraphData, EncodingFollowsTheDeclaration)
 {
-    const std::string body = "<Korvane_Result>1<Number>2</Number><Data><System>"
-                             "<ShortDes>caf\xC3\xA9 \xE2\x84\xA2</ShortDes>"
-                             "<CPU>&#8364;&#x4E2D;</CPU><L1>bad \xFF byte</L1>"
-                             "</System></Data></Korvane_Result>";
+    // A system as the program writes it, so that only the encoding decides
+    // whether the file is read whole.
+    std::vector<std::string> texts(11, "t");
+    texts[0] = "caf\xC3\xA9 \xE2\x84\xA2";
+    texts[2] = "&#8364;&#x4E2D;";
+    texts[5] = "bad \xFF byte";
+    const std::string file = File(2, {SystemLines(1, texts, std::vector<int>(38, 1))});
+    const std::string body = file.substr(file.find("\r\n") + 2);  // after the declaration
     const auto latin = Loaded("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>" + body);
     EXPECT_EQ(latin->m_strShortDes[1], "caf\u00C3\u00A9 \u00E2\u201E\u00A2");
     EXPECT_EQ(latin->m_strCPU[1], "\u20AC\u4E2D");

@@ -1,13 +1,16 @@
 // The reader of "results.xml": any bytes load without a fault and leave the
 // database within its slots; what the database then writes reads back whole
 // and the same (a round trip), and for a file read whole the same as read:
-// whatever a write would change counts as not read whole. For a small fixed
+// whatever a write would change counts as not read whole, and the file
+// written holds the same elements, attributes and texts as the one read, as
+// an XML reader sees them. For a small fixed
 // share of the inputs, chosen by their bytes so that a finding reproduces,
 // the bytes also go through the file layer (open, stat, fsync, rename): they
 // load as the bytes themselves do, and a save keeps a file not read whole in
 // its copy. Every input taking that path would hold the fuzzer to a few
 // dozen inputs a second.
 #include "FuzzWorkDir.h"
+#include "SameXmlTree.h"
 #include "core/GraphData.h"
 #include "core/xml/XmlLineWriter.h"
 
@@ -79,6 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     ExpectSameSystems(db, back, "round trip", !db.ReadWhole());
+    // A file read whole is written with the same elements, attributes and
+    // texts, as an XML reader sees them. An empty one holds nothing.
+    if (db.ReadWhole() && !bytes.empty()) {
+        const std::string difference = xmltree::Difference(bytes, written);
+        if (!difference.empty()) {
+            std::fprintf(stderr, "read whole, but written otherwise: %s\n", difference.c_str());
+            std::abort();
+        }
+    }
 
     // One input in 256 also goes through the file layer.
     std::uint32_t hash = 2166136261u;

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <iterator>
 #include <utility>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -176,6 +177,18 @@ pugi::xml_node FindAfter(pugi::xml_node parent, pugi::xml_node after, const char
     return {};
 }
 
+// A piece of the file as a reason quotes it: a long one cut short, on a
+// character's first byte, and `tail` after the cut.
+std::string Quoted(std::string_view text, std::string_view tail = {})
+{
+    if (text.size() <= 40)
+        return "\"" + std::string(text) + "\"";
+    std::size_t cut = 36;
+    while (cut > 1 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return "\"" + std::string(text.substr(0, cut)) + "..." + std::string(tail) + "\"";
+}
+
 // Marks down the first thing found in a text that a write would not give back.
 void NoteLost(std::string& lost, std::string what)
 {
@@ -209,16 +222,7 @@ void AppendDecoded(std::string& out, std::string_view raw, std::string& lost)
         }
         const std::string_view name = raw.substr(amp + 1, end - amp - 1);
         const std::string_view whole = raw.substr(amp, end - amp + 1);
-        // The reference as the reason quotes it: a long one cut short, on a
-        // character's first byte.
-        auto quoted = [whole] {
-            if (whole.size() <= 40)
-                return "\"" + std::string(whole) + "\"";
-            std::size_t cut = 36;
-            while (cut > 1 && (static_cast<unsigned char>(whole[cut]) & 0xC0) == 0x80)
-                --cut;
-            return "\"" + std::string(whole.substr(0, cut)) + "...;\"";
-        };
+        auto quoted = [whole] { return Quoted(whole, ";"); };
         pos = end + 1;
         static constexpr std::pair<std::string_view, char> kEntities[] = {
             {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
@@ -346,6 +350,308 @@ std::string ForeignEncoding(std::string_view bytes)
         return "it holds NUL bytes: it is in UTF-16 or another encoding that the program does "
                "not read";
     return {};
+}
+
+// How every text of "results.xml" is parsed, the file's and the one the
+// program writes from it: white space in texts kept; comments, processing
+// instructions, the declaration, a DOCTYPE and text outside the root element
+// kept as nodes, so that the comparison of the two sees them. References are
+// decoded with each text (ElementText), not by the parser.
+constexpr unsigned kParseOptions =
+    (pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi |
+     pugi::parse_doctype | pugi::parse_declaration | pugi::parse_fragment) &
+    ~pugi::parse_escapes;
+
+bool IsXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::string_view TrimXmlSpace(std::string_view s)
+{
+    while (!s.empty() && IsXmlSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsXmlSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string Lowered(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Why the file is not in the encoding the program reads it in; empty when it
+// is. The program reads a file declared UTF-8 (or beginning with its
+// byte-order mark) as UTF-8 and any other as code page 1252, which its own
+// files declare as ISO-8859-1. A file that declares no encoding is UTF-8 to
+// XML: read as code page 1252 it is what it is only while every byte is
+// ASCII.
+std::string EncodingProblem(std::string_view bytes, pugi::xml_node declaration, bool utf8)
+{
+    static constexpr std::string_view kUtf8Names[] = {"utf-8", "utf8"};
+    static constexpr std::string_view kCp1252Names[] = {
+        "iso-8859-1", "iso_8859-1", "iso8859-1", "latin1", "latin-1", "windows-1252", "cp1252"};
+    const char* const readAs = utf8 ? "UTF-8" : "code page 1252";
+    if (declaration) {
+        const std::string_view version = declaration.attribute("version").value();
+        if (version != "1.0")
+            return "it is declared XML version " + Quoted(version) +
+                   ", and the program writes version 1.0";
+        const pugi::xml_attribute encoding = declaration.attribute("encoding");
+        if (encoding) {
+            const std::string name = Lowered(encoding.value());
+            auto named = [&name](const auto& names) {
+                return std::find(std::begin(names), std::end(names), name) != std::end(names);
+            };
+            if (!(utf8 ? named(kUtf8Names) : named(kCp1252Names)))
+                return "it is declared " + std::string(encoding.value()) +
+                       ", but the program reads it as " + readAs;
+            return {};
+        }
+    }
+    if (utf8)
+        return {};
+    const auto high = std::find_if(bytes.begin(), bytes.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (high == bytes.end())
+        return {};
+    return "it declares no encoding, which makes it UTF-8, but the program reads it as code "
+           "page 1252 (line " +
+           std::to_string(LineOf(bytes, high - bytes.begin())) + " holds a byte above 127)";
+}
+
+// The comparison of the file's document with the one the program writes
+// from what it read. The file is read whole when the two hold the same
+// elements in the same order, with the same attributes and texts: white
+// space between elements does not count, and a text of a leaf element (a
+// description, a value, Number) is compared as a whole, white space
+// included, as ElementText gives it. The one difference allowed: a Number
+// above the systems in the file counts slots that no System fills, and the
+// write holds them, as read, after the file's own systems.
+
+// The elements that hold elements; every other element of the program's
+// file holds a text.
+bool IsContainer(std::string_view name)
+{
+    return name == "Korvane_Result" || name == "Data" || name == "System" || name == "Results";
+}
+
+// An element, a comment, a processing instruction, a declaration or a text
+// of what an element or the document holds. Consecutive text and CDATA make
+// one text, with white space at either end left out; a text of white space
+// alone is left out (the line ends and indentation between elements).
+struct Piece {
+    pugi::xml_node node;  // a text's first node
+    std::string text;     // a text's characters, references decoded
+    bool IsText() const
+    {
+        return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+    }
+    bool IsElement(std::string_view name = {}) const
+    {
+        return node.type() == pugi::node_element && (name.empty() || name == node.name());
+    }
+};
+
+std::vector<Piece> PiecesOf(pugi::xml_node parent, std::string& lost)
+{
+    std::vector<Piece> pieces;
+    Piece text;
+    bool spaceOnly = true;
+    auto endText = [&] {
+        if (text.node && !spaceOnly)
+            pieces.push_back({text.node, std::string(TrimXmlSpace(text.text))});
+        text = {};
+        spaceOnly = true;
+    };
+    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_pcdata && n.type() != pugi::node_cdata) {
+            endText();
+            pieces.push_back({n, {}});
+            continue;
+        }
+        if (!text.node)
+            text.node = n;
+        const std::string_view value = n.value();
+        if (n.type() == pugi::node_cdata)
+            text.text += value;
+        else
+            AppendDecoded(text.text, value, lost);
+        spaceOnly = spaceOnly && n.type() == pugi::node_pcdata &&
+                    std::all_of(value.begin(), value.end(), IsXmlSpace);
+    }
+    endText();
+    return pieces;
+}
+
+// How a reason names a piece that is not where the program writes one.
+std::string Described(const Piece& p)
+{
+    switch (p.node.type()) {
+    case pugi::node_element: return std::string("an element <") + p.node.name() + ">";
+    case pugi::node_comment: return "a comment";
+    case pugi::node_pi: return "a processing instruction";
+    case pugi::node_declaration: return "an XML declaration";
+    case pugi::node_doctype: return "a document type declaration (<!DOCTYPE>)";
+    default: return "the text " + Quoted(p.text);
+    }
+}
+
+// The place a reason names: "it" (the document), "its Number", "system 2",
+// "system 2's Results", "system 2's CPU".
+struct Place {
+    std::string name;
+    std::string prefix;  // what goes before a child's name
+};
+
+Place ChildPlace(const Place& at, pugi::xml_node parent, pugi::xml_node child, int system)
+{
+    const std::string name = child.name();
+    if (name == "System" && std::string_view(parent.name()) == "Data") {
+        const std::string place = "system " + std::to_string(system);
+        return {place, place + "'s "};
+    }
+    // The root's and Results' children are named as those of the document
+    // and of the system.
+    if (name == "Korvane_Result" || name == "Results")
+        return {at.prefix + name, at.prefix};
+    return {at.prefix + name, at.prefix + name + "'s "};
+}
+
+bool SameAsWritten(pugi::xml_node file, pugi::xml_node written, const Place& at,
+                   std::string& problem);
+
+bool SameAttributes(pugi::xml_node file, pugi::xml_node written, const Place& at,
+                    std::string& problem)
+{
+    pugi::xml_attribute f = file.first_attribute();
+    pugi::xml_attribute w = written.first_attribute();
+    for (; f || w; f = f.next_attribute(), w = w.next_attribute()) {
+        std::string lost;
+        std::string mine;
+        std::string theirs;
+        AppendDecoded(mine, f.value(), lost);
+        AppendDecoded(theirs, w.value(), lost);
+        if (f && (!w || std::string_view(f.name()) != w.name()))
+            problem = at.name + " has an attribute " + f.name() + "=" + Quoted(mine) +
+                      ", which the program does not keep";
+        else if (!f)
+            problem = at.name + " lacks the attribute " + w.name() + "=" + Quoted(theirs) +
+                      " that the program writes";
+        else if (!lost.empty())
+            problem = at.name + "'s attribute " + f.name() + " holds " + lost;
+        else if (mine != theirs)
+            problem = at.name + " has " + f.name() + "=" + Quoted(mine) +
+                      ", which the program writes as " + Quoted(theirs);
+        else
+            continue;
+        return false;
+    }
+    return true;
+}
+
+bool SameContent(pugi::xml_node file, pugi::xml_node written, const Place& at, std::string& problem)
+{
+    std::string lost;
+    std::vector<Piece> mine = PiecesOf(file, lost);
+    std::vector<Piece> theirs = PiecesOf(written, lost);
+    if (!lost.empty()) {
+        problem = at.name + " holds " + lost;
+        return false;
+    }
+    // The declaration at the document's start is the encoding's business.
+    for (std::vector<Piece>* pieces : {&mine, &theirs}) {
+        if (file.type() == pugi::node_document && !pieces->empty() &&
+            pieces->front().node.type() == pugi::node_declaration)
+            pieces->erase(pieces->begin());
+    }
+    auto writesOne = [&theirs](std::string_view name) {
+        return std::any_of(theirs.begin(), theirs.end(),
+                           [name](const Piece& p) { return p.IsElement(name); });
+    };
+    const bool data = std::string_view(written.name()) == "Data";
+    int systems = 0;
+    std::vector<std::string> found;  // the elements matched so far
+    for (std::size_t i = 0; i < mine.size() || i < theirs.size(); ++i) {
+        if (i >= mine.size()) {
+            // Systems of a count above those in the file.
+            if (data && std::all_of(theirs.begin() + static_cast<std::ptrdiff_t>(i), theirs.end(),
+                                    [](const Piece& p) { return p.IsElement("System"); }))
+                return true;
+            problem = at.name + " lacks " +
+                      (theirs[i].IsText()
+                           ? "the text " + Quoted(theirs[i].text) + " that the program writes"
+                           : std::string(theirs[i].node.name()));
+            return false;
+        }
+        const Piece& f = mine[i];
+        if (f.IsElement("System"))
+            ++systems;
+        if (i < theirs.size()) {
+            const Piece& w = theirs[i];
+            if (f.IsElement(w.node.name()) && w.IsElement()) {
+                if (!SameAsWritten(f.node, w.node, ChildPlace(at, file, f.node, systems), problem))
+                    return false;
+                found.emplace_back(f.node.name());
+                continue;
+            }
+            if (f.IsText() && w.IsText()) {
+                if (f.text == w.text)
+                    continue;
+                problem = at.name + " holds the text " + Quoted(f.text) +
+                          ", which the program writes as " + Quoted(w.text);
+                return false;
+            }
+        }
+        // The file holds something else here than the program writes.
+        if (!f.IsElement() || !writesOne(f.node.name())) {
+            problem = at.name + " holds " + Described(f) + ", which the program does not keep";
+        } else if (std::find(found.begin(), found.end(), f.node.name()) != found.end()) {
+            problem =
+                at.name + " holds a second " + f.node.name() + ", which the program does not keep";
+        } else if (i >= theirs.size()) {
+            problem =
+                at.name + " holds " + Described(f) + " where the program does not look for it";
+        } else if (theirs[i].IsText()) {
+            problem =
+                at.name + " lacks the text " + Quoted(theirs[i].text) + " that the program writes";
+        } else if (std::any_of(
+                       mine.begin() + static_cast<std::ptrdiff_t>(i) + 1, mine.end(),
+                       [&](const Piece& p) { return p.IsElement(theirs[i].node.name()); })) {
+            problem = ChildPlace(at, file, f.node, systems).name + " stands before " +
+                      theirs[i].node.name() + ", where the program does not look for it";
+        } else {
+            problem = at.name + " lacks " + theirs[i].node.name();
+        }
+        return false;
+    }
+    return true;
+}
+
+// One element of the file against the one the program writes in its place.
+bool SameAsWritten(pugi::xml_node file, pugi::xml_node written, const Place& at,
+                   std::string& problem)
+{
+    if (!SameAttributes(file, written, at, problem))
+        return false;
+    if (IsContainer(written.name()))
+        return SameContent(file, written, at, problem);
+    std::string lost;
+    const std::string mine = ElementText(file, lost);
+    if (!lost.empty()) {
+        problem = at.name + " holds " + lost;
+        return false;
+    }
+    const std::string theirs = ElementText(written, lost);
+    if (mine == theirs)
+        return true;
+    problem =
+        at.name + " holds " + Quoted(mine) + ", which the program writes as " + Quoted(theirs);
+    return false;
 }
 
 // What kind of thing a name that is not a regular file stands for.
@@ -497,14 +803,17 @@ void CGraphData::LoadDatabaseFromBytes(std::string_view bytes)
     // stands is told from the same characters written out.
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed =
-        doc.load_buffer_inplace(text.data(), text.size(),
-                                (pugi::parse_default | pugi::parse_ws_pcdata |
-                                 pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype) &
-                                    ~pugi::parse_escapes,
-                                pugi::encoding_utf8);
+        doc.load_buffer_inplace(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
     if (!parsed)
         notWhole("it is damaged from line " + std::to_string(LineOf(text, parsed.offset)) +
                  " on (" + parsed.description() + ")");
+    pugi::xml_node declaration;
+    for (pugi::xml_node n = doc.first_child(); n && !declaration; n = n.next_sibling()) {
+        if (n.type() == pugi::node_declaration)
+            declaration = n;
+    }
+    if (std::string encoding = EncodingProblem(bytes, declaration, utf8); !encoding.empty())
+        notWhole(std::move(encoding));
     // A DOCTYPE may declare entities and default attributes, and it is not
     // written again.
     for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
@@ -541,10 +850,9 @@ void CGraphData::LoadDatabaseFromBytes(std::string_view bytes)
     countAtEnd.count = count;
     countAtEnd.systems = 0;
 
+    // Without a Data after Number there are no systems to read (a null node
+    // has no children).
     const pugi::xml_node data = FindAfter(root, number, "Data");
-    if (!data)
-        return;
-
     int slot = 0;
     int systems = 0;
     for (pugi::xml_node system = FindAfter(data, {}, "System"); system;
@@ -586,6 +894,20 @@ void CGraphData::LoadDatabaseFromBytes(std::string_view bytes)
     else if (systems > m_nNumber - 1)
         notWhole("its Number (" + std::to_string(count) + ") is below the " +
                  std::to_string(systems) + " systems it holds");
+
+    // Whatever else the file holds that the document the program writes from
+    // what was read would not hold, or hold otherwise: elements it does not
+    // look for or finds elsewhere, values it reads otherwise, attributes,
+    // comments.
+    if (m_file.whole) {
+        std::string written = Cp1252ToUtf8(BuildDatabaseXml());
+        pugi::xml_document writtenDoc;
+        writtenDoc.load_buffer_inplace(written.data(), written.size(), kParseOptions,
+                                       pugi::encoding_utf8);
+        std::string problem;
+        if (!SameContent(doc, writtenDoc, Place{"it", "its "}, problem))
+            notWhole(std::move(problem));
+    }
 }
 
 std::string CGraphData::BuildDatabaseXml() const

@@ -92,8 +92,12 @@ public:
     static constexpr int kSaveLockWaitMs = 5000;
 
     // Whether the last LoadDatabase or LoadDatabaseFromBytes took everything
-    // the file holds (true for a missing or empty file); when not,
-    // ReadProblem says why, for the user.
+    // the file holds (true for a missing or empty file): the file this
+    // database writes from what it read holds the same elements in the same
+    // order, with the same attributes, texts and values as written (white
+    // space between elements and line ends aside), and the file is in an
+    // encoding that is read as what it is. When not, ReadProblem names the
+    // first place that differs, for the user.
     bool ReadWhole() const { return m_file.whole; }
     const std::string& ReadProblem() const { return m_file.problem; }
     // Whether LoadDatabase found a file under the name it was given.

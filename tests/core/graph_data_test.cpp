@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/MetricOrder.h"
+#include "../support/SameXmlTree.h"
 #include "../support/SampleRecords.h"
 #include "../support/TestFiles.h"
 
@@ -391,6 +392,7 @@ TEST(GraphData, LineEndsAndWhiteSpaceDoNotMatter)
     for (const std::string& variant :
          {crlf, replaced("\r\r\n"), replaced("\n"), replaced("\n  \t "), replaced("")}) {
         const auto db = Loaded(variant);
+        EXPECT_TRUE(db->ReadWhole()) << db->ReadProblem();
         EXPECT_EQ(db->m_nNumber, 2);
         EXPECT_EQ(db->m_strMisc[1], "misc text");
         EXPECT_EQ(db->m_strOS[1], written.m_strOS[1]);
@@ -401,10 +403,14 @@ TEST(GraphData, LineEndsAndWhiteSpaceDoNotMatter)
 
 TEST(GraphData, EncodingFollowsTheDeclaration)
 {
-    const std::string body = "<Korvane_Result>1<Number>2</Number><Data><System>"
-                             "<ShortDes>caf\xC3\xA9 \xE2\x84\xA2</ShortDes>"
-                             "<CPU>&#8364;&#x4E2D;</CPU><L1>bad \xFF byte</L1>"
-                             "</System></Data></Korvane_Result>";
+    // A system as the program writes it, so that only the encoding decides
+    // whether the file is read whole.
+    std::vector<std::string> texts(11, "t");
+    texts[0] = "caf\xC3\xA9 \xE2\x84\xA2";
+    texts[2] = "&#8364;&#x4E2D;";
+    texts[5] = "bad \xFF byte";
+    const std::string file = File(2, {SystemLines(1, texts, std::vector<int>(38, 1))});
+    const std::string body = file.substr(file.find("\r\n") + 2);  // after the declaration
     const auto latin = Loaded("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>" + body);
     EXPECT_EQ(latin->m_strShortDes[1], "caf\u00C3\u00A9 \u00E2\u201E\u00A2");
     EXPECT_EQ(latin->m_strCPU[1], "\u20AC\u4E2D");
@@ -513,6 +519,68 @@ TEST(GraphData, ATextIsAllItsTextAndCdata)
     }
 }
 
+// A file read whole is written back with the same elements, attributes and
+// texts, as an XML reader sees them; the check goes around the reader's own.
+// The fixtures and the fuzzer's seeds, and files of this test's that are
+// read whole.
+TEST(GraphData, AFileReadWholeIsWrittenBackWithItsElementsAttributesAndTexts)
+{
+    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+    for (const auto& e : fs::directory_iterator(KORVANE_FIXTURES_DIR "/fuzz/graph_data"))
+        files.emplace_back(e.path().filename().string(), ReadBytes(e.path()));
+    const std::size_t fixtures = files.size();
+    std::string lf = UsersFile();
+    for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;)
+        lf.replace(at, 2, "\n");
+    std::string indented = UsersFile();
+    for (const char* element : {"<System", "</System", "<Results", "</Results"}) {
+        for (std::size_t at = indented.find(element); at != std::string::npos;
+             at = indented.find(element, at + 3))
+            indented.insert(at, "  ");
+    }
+    std::vector<std::string> texts(11, "");
+    texts[0] = "a &lt; b &amp; c &gt; d";
+    texts[2] = "<![CDATA[ <c> & ]]>&#x4E2D;&#20013;";
+    texts[4] = "\x80 \xAE \x99";
+    std::string system = Lines(SystemLines(1, texts, std::vector<int>(38, -7)));
+    system.replace(system.find("<LongDes/>"), 10, "<LongDes></LongDes>");
+    const std::string mixed =
+        Header(2) + "<Data>\r\n" + system + "</Data>\r\n</Korvane_Result>\r\n";
+    std::string utf8 = mixed;
+    utf8.replace(utf8.find("\x80 \xAE \x99"), 5, "\u20AC \u00AE \u2122");
+    const std::string declaredUtf8 =
+        "<?xml version='1.0' encoding='UTF-8'?>" + utf8.substr(utf8.find("\r\n"));
+    const std::string bom = "\xEF\xBB\xBF" + utf8.substr(utf8.find("\r\n") + 2);
+    std::string windows1252 = mixed;
+    windows1252.replace(windows1252.find("ISO-8859-1"), 10, "windows-1252");
+    const std::vector<std::pair<std::string, std::string>> own = {
+        {"the users' file", UsersFile()},
+        {"LF line ends", lf},
+        {"indented", indented},
+        {"Number above the systems", File(6, {SystemLines(1, texts, std::vector<int>(38, 1))})},
+        {"no systems", File(1, {})},
+        {"texts with references, CDATA and empty elements", mixed},
+        {"declared windows-1252", windows1252},
+        {"declared UTF-8", declaredUtf8},
+        {"UTF-8 with its byte-order mark", bom},
+    };
+    files.insert(files.end(), own.begin(), own.end());
+    int whole = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto& [name, bytes] = files[i];
+        SCOPED_TRACE(name);
+        const auto db = Loaded(bytes);
+        if (i >= fixtures) {
+            EXPECT_TRUE(db->ReadWhole()) << db->ReadProblem();
+        }
+        if (!db->ReadWhole())
+            continue;
+        ++whole;
+        EXPECT_EQ(xmltree::Difference(bytes, db->BuildDatabaseXml()), "");
+    }
+    EXPECT_GT(whole, static_cast<int>(own.size())) << "a fixture at least is read whole";
+}
+
 TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
 {
     enum class Kind { Bytes, OverCap, Unreadable, Fifo };
@@ -536,6 +604,13 @@ TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
     for (int i = 1; i <= 60; ++i)
         sixty.push_back(SystemLines(i, std::vector<std::string>(11, "s" + std::to_string(i)),
                                     std::vector<int>(38, i)));
+    // The users' file with its first `from` at or after `at` replaced.
+    auto usersWith = [&](const std::string& from, const std::string& to, std::size_t at = 0) {
+        std::string s = users;
+        return s.replace(s.find(from, at), from.size(), to);
+    };
+    const std::size_t dataAt = users.find("<Data>");
+    const std::size_t dataEnd = users.find("</Data>\r\n") + 9;
     const struct {
         const char* name;
         Kind kind;
@@ -547,6 +622,10 @@ TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
         // When given: the second system's CPU and Overall as read.
         const char* cpu = nullptr;
         int overall = 2;
+        // When given: what the Add writes in the file, and what of the old
+        // file it no longer holds.
+        const char* writes = nullptr;
+        const char* dropped = nullptr;
     } cases[] = {
         {"stray << between two systems", Kind::Bytes,
          users.substr(0, second) + "<<\r\n" + users.substr(second), "damaged from line",
@@ -602,6 +681,92 @@ TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
          "\"&#0;\", a reference to a character", Expect::KeptInBackup, "", nullptr, "xy"},
         {"a reference to a surrogate", Kind::Bytes, secondHolds("CPU", "x&#xD800;y"),
          "\"&#xD800;\", a reference to a character", Expect::KeptInBackup, "", nullptr, "x\uFFFDy"},
+        // What the file holds besides its texts, and what the program writes
+        // otherwise than the file holds it: the document written from what
+        // was read is not the file's.
+        {"Data before Number", Kind::Bytes,
+         users.substr(0, users.find("<Number>")) + "\r\n" + users.substr(dataAt, dataEnd - dataAt) +
+             "<Number>4</Number>\r\n</Korvane_Result>\r\n",
+         "its Data stands before Number, where the program does not look for it",
+         Expect::KeptInBackup, "", nullptr, nullptr, 2,
+         "<ShortDes>Pentium III-M - 1.13 GHz  512MB SDRAM</ShortDes>", "<ShortDes>first"},
+        {"a metric missing", Kind::Bytes, usersWith("<Int>1</Int>\r\n", ""),
+         "system 1's Results lacks Int", Expect::KeptInBackup, "", nullptr, nullptr, 2,
+         "<MT.FFT>4650</MT.FFT>"},
+        {"a text missing in the first system", Kind::Bytes,
+         usersWith("<Chipset>first</Chipset>\r\n", ""), "system 1 lacks Chipset",
+         Expect::KeptInBackup, "", nullptr, nullptr, 2,
+         "<Chipset>Intel\xAE i830MP Chipset</Chipset>"},
+        {"an element the program does not know", Kind::Bytes,
+         usersWith("<Results>", "<Price>999 EUR</Price>\r\n<Results>", second),
+         "system 2 holds an element <Price>, which the program does not keep", Expect::KeptInBackup,
+         "", nullptr, nullptr, 2, nullptr, "<Price>"},
+        {"an attribute", Kind::Bytes, usersWith("<Results>", "<Results unit=\"MB/s\">", second),
+         "system 2's Results has an attribute unit=\"MB/s\", which the program does not keep",
+         Expect::KeptInBackup, "", nullptr, nullptr, 2, nullptr, "unit="},
+        {"a System's ID other than its place", Kind::Bytes,
+         usersWith("<System ID=\"2\">", "<System ID=\"7\">"),
+         "system 2 has ID=\"7\", which the program writes as \"2\"", Expect::KeptInBackup, "",
+         nullptr, nullptr, 2, "<System ID=\"2\">", "<System ID=\"7\">"},
+        {"LongDes before ShortDes", Kind::Bytes,
+         usersWith("<ShortDes>second</ShortDes>\r\n<LongDes>second</LongDes>",
+                   "<LongDes>long second</LongDes>\r\n<ShortDes>second</ShortDes>"),
+         "system 2's LongDes stands before ShortDes, where the program does not look for it",
+         Expect::KeptInBackup, "", nullptr, nullptr, 2, nullptr, "long second"},
+        {"a second CPU", Kind::Bytes,
+         usersWith("<CPU>second</CPU>", "<CPU>second</CPU>\r\n<CPU>other cpu</CPU>"),
+         "system 2 holds a second CPU, which the program does not keep", Expect::KeptInBackup, "",
+         nullptr, nullptr, 2, nullptr, "other cpu"},
+        {"a second Data", Kind::Bytes,
+         usersWith(
+             "</Korvane_Result>",
+             "<Data><System><ShortDes>fourth</ShortDes></System></Data>\r\n</Korvane_Result>"),
+         "its Korvane_Result holds a second Data, which the program does not keep",
+         Expect::KeptInBackup, "", nullptr, nullptr, 2, nullptr, "fourth"},
+        {"a second root element", Kind::Bytes,
+         users + "<Korvane_Result>1<Number>9</Number><Data/></Korvane_Result>\r\n",
+         "it holds a second Korvane_Result, which the program does not keep", Expect::KeptInBackup,
+         "", nullptr, nullptr, 2, nullptr, "<Number>9</Number>"},
+        {"text after the root element", Kind::Bytes, users + "my notes\r\n",
+         "it holds the text \"my notes\", which the program does not keep", Expect::KeptInBackup,
+         "", nullptr, nullptr, 2, nullptr, "my notes"},
+        {"a comment between elements", Kind::Bytes,
+         usersWith("<System ID=\"2\">", "<!-- bought 2003 -->\r\n<System ID=\"2\">"),
+         "its Data holds a comment, which the program does not keep", Expect::KeptInBackup, "",
+         nullptr, nullptr, 2, nullptr, "bought 2003"},
+        {"a processing instruction between elements", Kind::Bytes,
+         usersWith("<Results>", "<?editor line=3?>\r\n<Results>", second),
+         "system 2 holds a processing instruction, which the program does not keep",
+         Expect::KeptInBackup, "", nullptr, nullptr, 2, nullptr, "editor"},
+        {"the root's text", Kind::Bytes,
+         usersWith("<Korvane_Result>1", "<Korvane_Result>version 7"),
+         "its Korvane_Result holds the text \"version 7\", which the program writes as \"1\"",
+         Expect::KeptInBackup, "", nullptr, nullptr, 2, "<Korvane_Result>1<Number>5</Number>",
+         "version 7"},
+        {"a number with a fraction and a note", Kind::Bytes, secondHolds("Overall", "12.5 (est.)"),
+         "system 2's Overall holds \"12.5 (est.)\", which the program writes as \"12\"",
+         Expect::KeptInBackup, "", nullptr, "second", 12, "<Overall>12</Overall>", "(est.)"},
+        {"a number beyond the int range", Kind::Bytes, secondHolds("Overall", "99999999999"),
+         "system 2's Overall holds \"99999999999\", which the program writes as \"2147483647\"",
+         Expect::KeptInBackup, "", nullptr, "second", INT_MAX, "<Overall>2147483647</Overall>",
+         "99999999999"},
+        {"a hexadecimal number", Kind::Bytes, secondHolds("Overall", "0x1F"),
+         "system 2's Overall holds \"0x1F\", which the program writes as \"0\"",
+         Expect::KeptInBackup, "", nullptr, "second", 0, "<Overall>0</Overall>", "0x1F"},
+        {"a Number above the slots", Kind::Bytes, usersWith("<Number>4<", "<Number>60<"),
+         "its Number holds \"60\", which the program writes as \"50\"", Expect::KeptInBackup, "",
+         nullptr, nullptr, 2, "<Number>50</Number>", "<Number>60</Number>"},
+        {"declared in another encoding", Kind::Bytes,
+         secondHolds("CPU", "\xF0\xD2\xCF\xC3\xC5\xD3\xD3\xCF\xD2",
+                     "<?xml version=\"1.0\" encoding=\"KOI8-R\"?>"),
+         "it is declared KOI8-R, but the program reads it as code page 1252", Expect::KeptInBackup,
+         "", nullptr, "\u00F0\u00D2\u00CF\u00C3\u00C5\u00D3\u00D3\u00CF\u00D2", 2,
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>", "KOI8-R"},
+        {"UTF-8 without a declaration", Kind::Bytes, secondHolds("CPU", "Caf\xC3\xA9", ""),
+         "it declares no encoding, which makes it UTF-8, but the program reads it as code page "
+         "1252 (line 60 holds a byte above 127)",
+         Expect::KeptInBackup, "", nullptr, "Caf\u00C3\u00A9", 2,
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -669,6 +834,14 @@ TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
         EXPECT_EQ(ReadBytes(backup), original) << "the user's bytes are kept beside the file";
         EXPECT_NE(saved.note.find("was kept in \"" + backup.string() + "\""), std::string::npos)
             << saved.note;
+        const std::string now = ReadBytes(file);
+        if (c.writes) {
+            EXPECT_NE(now.find(c.writes), std::string::npos) << "the Add writes " << c.writes;
+        }
+        if (c.dropped) {
+            EXPECT_NE(original.find(c.dropped), std::string::npos);
+            EXPECT_EQ(now.find(c.dropped), std::string::npos) << "the Add drops " << c.dropped;
+        }
         // The new file holds what could be read and the added system.
         CGraphData back;
         back.LoadDatabase(file.string());

@@ -1,0 +1,145 @@
+#pragma once
+// A results.xml as any XML reader sees it, apart from the program's own
+// reader: the elements, attributes and texts of the file against those of the
+// file the program writes from it. Used to check that a file the program
+// counts as read whole loses nothing when it is written again.
+
+#include "core/Cp1252.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace xmltree {
+
+// A node with what a comparison looks at. An element that holds elements
+// holds its texts as children, white space at either end left out and texts
+// of white space alone left out; any other element has its text, all of it.
+struct Tree {
+    pugi::xml_node_type type = pugi::node_null;
+    std::string name;  // an element's or a processing instruction's
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::string text;
+    std::vector<Tree> children;
+};
+
+inline std::string Trimmed(const std::string& s)
+{
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    const auto begin = std::find_if_not(s.begin(), s.end(), space);
+    const auto end = std::find_if_not(s.rbegin(), s.rend(), space).base();
+    return begin < end ? std::string(begin, end) : std::string();
+}
+
+inline Tree TreeOf(pugi::xml_node n)
+{
+    Tree t;
+    t.type = n.type();
+    t.name = n.name();
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+        t.attributes.emplace_back(a.name(), a.value());
+    if (n.type() == pugi::node_comment || n.type() == pugi::node_pi)
+        t.text = n.value();
+    bool holdsElements = n.type() == pugi::node_document;
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        holdsElements = holdsElements || c.type() == pugi::node_element;
+    std::string run;
+    auto endRun = [&] {
+        if (!holdsElements)
+            t.text += run;
+        else if (const std::string text = Trimmed(run); !text.empty())
+            t.children.push_back(Tree{pugi::node_pcdata, {}, {}, text, {}});
+        run.clear();
+    };
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+            run += c.value();
+            continue;
+        }
+        endRun();
+        t.children.push_back(TreeOf(c));
+    }
+    endRun();
+    return t;
+}
+
+// The file's bytes parsed as XML: UTF-8 when the declaration says so or the
+// file begins with the UTF-8 byte-order mark, code page 1252 otherwise.
+// References are the parser's to decode.
+inline Tree Parse(std::string_view bytes)
+{
+    const bool bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    bool utf8 = bom;
+    if (bytes.substr(bom ? 3 : 0, 5) == "<?xml") {
+        pugi::xml_document prolog;
+        const std::string head(bytes.substr(0, bytes.find("?>") + 2));
+        prolog.load_buffer(head.data(), head.size(), pugi::parse_declaration);
+        std::string encoding = prolog.first_child().attribute("encoding").value();
+        for (char& c : encoding)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        utf8 = utf8 || encoding == "utf-8" || encoding == "utf8";
+    }
+    std::string text = utf8 ? std::string(bytes) : Cp1252ToUtf8(bytes);
+    pugi::xml_document doc;
+    doc.load_buffer(text.data(), text.size(),
+                    pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments |
+                        pugi::parse_pi | pugi::parse_fragment,
+                    pugi::encoding_utf8);
+    return TreeOf(doc);
+}
+
+inline std::string Label(const Tree& t)
+{
+    switch (t.type) {
+    case pugi::node_element: return "<" + t.name + ">";
+    case pugi::node_pcdata: return "the text \"" + t.text + "\"";
+    case pugi::node_comment: return "a comment";
+    case pugi::node_pi: return "a processing instruction";
+    default: return "a node of kind " + std::to_string(static_cast<int>(t.type));
+    }
+}
+
+// The first place where the file holds something other than what the program
+// wrote from it; empty when there is none. The one thing allowed: a Data of
+// the program's with more systems, after the file's own (the slots of a count
+// above the systems in the file).
+inline std::string Difference(const Tree& file, const Tree& written, const std::string& path)
+{
+    if (file.type != written.type || file.name != written.name)
+        return path + ": " + Label(file) + " where the program writes " + Label(written);
+    if (file.attributes != written.attributes)
+        return path + ": other attributes than the program writes";
+    if (file.text != written.text)
+        return path + ": \"" + file.text + "\" where the program writes \"" + written.text + "\"";
+    const std::size_t n = file.children.size();
+    const std::size_t m = written.children.size();
+    const bool countedSystems =
+        file.name == "Data" && m > n &&
+        std::all_of(
+            written.children.begin() + static_cast<std::ptrdiff_t>(n), written.children.end(),
+            [](const Tree& c) { return c.type == pugi::node_element && c.name == "System"; });
+    if (n != m && !countedSystems)
+        return path + ": " + std::to_string(n) + " children where the program writes " +
+               std::to_string(m);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string d =
+            Difference(file.children[i], written.children[i],
+                       path + "/" + std::to_string(i + 1) + " " + Label(file.children[i]));
+        if (!d.empty())
+            return d;
+    }
+    return {};
+}
+
+inline std::string Difference(std::string_view fileBytes, std::string_view writtenBytes)
+{
+    return Difference(Parse(fileBytes), Parse(writtenBytes), "");
+}
+
+}  // namespace xmltree

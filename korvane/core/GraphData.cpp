@@ -304,6 +304,14 @@ std::string ElementText(pugi::xml_node element, std::string& lost)
     return text;
 }
 
+std::string Lowered(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
 // Whether the document declares itself UTF-8 (declaration or byte-order
 // mark). The program's own files declare ISO-8859-1 and hold code page 1252.
 bool DeclaresUtf8(std::string_view bytes)
@@ -313,9 +321,8 @@ bool DeclaresUtf8(std::string_view bytes)
     if (bytes.substr(0, 5) != "<?xml")
         return false;
     const std::size_t end = bytes.find("?>");
-    std::string decl(bytes.substr(0, end == std::string_view::npos ? bytes.size() : end));
-    for (char& c : decl)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string decl =
+        Lowered(bytes.substr(0, end == std::string_view::npos ? bytes.size() : end));
     const std::size_t enc = decl.find("encoding");
     if (enc == std::string::npos)
         return false;
@@ -374,14 +381,6 @@ std::string_view TrimXmlSpace(std::string_view s)
     while (!s.empty() && IsXmlSpace(s.back()))
         s.remove_suffix(1);
     return s;
-}
-
-std::string Lowered(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 // Why the file is not in the encoding the program reads it in; empty when it

@@ -838,6 +838,20 @@ TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
         {"a byte-order mark under an ISO-8859-1 declaration", Kind::Bytes, "\xEF\xBB\xBF" + users,
          "it begins with a UTF-8 byte-order mark but is declared ISO-8859-1", Expect::KeptInBackup,
          "", nullptr, "second", 2, nullptr, "\xEF\xBB\xBF"},
+        // The last elements of a system, of its Results and of the root
+        // missing: the program writes them from what it holds (the built-in
+        // system's figures, zeros, a Data of slots never filled).
+        {"system 1 without Results, its last element", Kind::Bytes,
+         users.substr(0, users.find("<Results>")) + users.substr(users.find("</Results>\r\n") + 12),
+         "system 1 lacks Results", Expect::KeptInBackup, "", nullptr, "second", 2,
+         "<Overall>1956</Overall>"},
+        {"the last system's Results without its last value", Kind::Bytes,
+         usersWith("<MT.FFT>3</MT.FFT>\r\n", ""), "system 3's Results lacks MT.FFT",
+         Expect::KeptInBackup, "", nullptr, "second", 2, "<MT.FFT>0</MT.FFT>"},
+        {"the root without Data, its last element", Kind::Bytes,
+         users.substr(0, dataAt) + users.substr(dataEnd), "its Korvane_Result lacks Data",
+         Expect::KeptInBackup, "", nullptr, nullptr, 2,
+         "<ShortDes>Pentium III-M - 1.13 GHz  512MB SDRAM</ShortDes>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

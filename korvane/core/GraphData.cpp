@@ -304,6 +304,20 @@ std::string ElementText(pugi::xml_node element, std::string& lost)
     return text;
 }
 
+bool IsXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::string_view TrimXmlSpace(std::string_view s)
+{
+    while (!s.empty() && IsXmlSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsXmlSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
 std::string Lowered(std::string_view s)
 {
     std::string out(s);
@@ -312,25 +326,75 @@ std::string Lowered(std::string_view s)
     return out;
 }
 
-// Whether the document declares itself UTF-8 (declaration or byte-order
-// mark). The program's own files declare ISO-8859-1 and hold code page 1252.
-bool DeclaresUtf8(std::string_view bytes)
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf8Names[] = {"utf-8", "utf8"};
+constexpr std::string_view kCp1252Names[] = {"iso-8859-1", "iso_8859-1",   "iso8859-1", "latin1",
+                                             "latin-1",    "windows-1252", "cp1252"};
+
+bool IsUtf8Name(std::string_view lowered)
 {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        return true;
-    if (bytes.substr(0, 5) != "<?xml")
-        return false;
-    const std::size_t end = bytes.find("?>");
-    const std::string decl =
-        Lowered(bytes.substr(0, end == std::string_view::npos ? bytes.size() : end));
-    const std::size_t enc = decl.find("encoding");
-    if (enc == std::string::npos)
-        return false;
-    const std::size_t quote = decl.find_first_of("\"'", enc);
-    if (quote == std::string::npos)
-        return false;
-    const std::string_view name = std::string_view(decl).substr(quote + 1);
-    return name.substr(0, 5) == "utf-8" || name.substr(0, 4) == "utf8";
+    return std::find(std::begin(kUtf8Names), std::end(kUtf8Names), lowered) != std::end(kUtf8Names);
+}
+
+// The offset of the first byte that is not part of valid UTF-8; npos when
+// every byte is.
+std::size_t FirstNonUtf8(std::string_view bytes)
+{
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t at = pos;
+        if (NextCodePoint(bytes, pos) == kReplacementCharacter &&
+            bytes.substr(at, 3) != "\xEF\xBF\xBD")
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+// How the file's bytes are read. The program's own files declare ISO-8859-1
+// and hold code page 1252; a file declared UTF-8, or beginning with its
+// byte-order mark, is read as UTF-8, and a file declared in any other
+// encoding as code page 1252. A file that declares no encoding is UTF-8 to
+// XML: it is read so when its bytes are UTF-8, and as code page 1252 when
+// they are not (the encoding check then says so). A byte-order mark before
+// a declaration of another encoding contradicts it; the bytes decide there
+// too.
+struct FileEncoding {
+    bool bom = false;    // the bytes begin with the UTF-8 byte-order mark
+    bool named = false;  // the declaration names an encoding
+    bool utf8 = false;   // the bytes are read as UTF-8
+};
+
+FileEncoding EncodingOf(std::string_view bytes)
+{
+    FileEncoding e;
+    e.bom = bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom;
+    std::string_view rest = bytes.substr(e.bom ? kUtf8Bom.size() : 0);
+    // The declaration's encoding, as far as the bytes before it are ASCII:
+    // "<?xml", after white space at most, then encoding="name" (or in single
+    // quotes) before its "?>".
+    while (!rest.empty() && IsXmlSpace(rest.front()))
+        rest.remove_prefix(1);
+    bool declaredUtf8 = false;
+    if (rest.substr(0, 5) == "<?xml" && rest.size() > 5 && IsXmlSpace(rest[5])) {
+        const std::string decl = Lowered(rest.substr(0, rest.find("?>")));
+        std::size_t enc = decl.find("encoding");
+        while (enc != std::string::npos && !IsXmlSpace(decl[enc - 1]))
+            enc = decl.find("encoding", enc + 1);
+        const std::size_t quote =
+            enc == std::string::npos ? std::string::npos : decl.find_first_of("\"'", enc);
+        if (quote != std::string::npos) {
+            const std::size_t close = decl.find(decl[quote], quote + 1);
+            e.named = true;
+            declaredUtf8 = IsUtf8Name(std::string_view(decl).substr(
+                quote + 1, close == std::string::npos ? std::string::npos : close - quote - 1));
+        }
+    }
+    if (e.named && !e.bom)
+        e.utf8 = declaredUtf8;
+    else if (e.bom && (!e.named || declaredUtf8))
+        e.utf8 = true;
+    else
+        e.utf8 = FirstNonUtf8(bytes) == std::string_view::npos;
+    return e;
 }
 
 // The line (from 1) on which a byte offset of the text stands.
@@ -369,58 +433,49 @@ constexpr unsigned kParseOptions =
      pugi::parse_doctype | pugi::parse_declaration | pugi::parse_fragment) &
     ~pugi::parse_escapes;
 
-bool IsXmlSpace(char c)
+// Why the file is not in the encoding the program reads it in (EncodingOf);
+// empty when it is.
+std::string EncodingProblem(std::string_view bytes, pugi::xml_node declaration,
+                            const FileEncoding& encoding)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-std::string_view TrimXmlSpace(std::string_view s)
-{
-    while (!s.empty() && IsXmlSpace(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsXmlSpace(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-// Why the file is not in the encoding the program reads it in; empty when it
-// is. The program reads a file declared UTF-8 (or beginning with its
-// byte-order mark) as UTF-8 and any other as code page 1252, which its own
-// files declare as ISO-8859-1. A file that declares no encoding is UTF-8 to
-// XML: read as code page 1252 it is what it is only while every byte is
-// ASCII.
-std::string EncodingProblem(std::string_view bytes, pugi::xml_node declaration, bool utf8)
-{
-    static constexpr std::string_view kUtf8Names[] = {"utf-8", "utf8"};
-    static constexpr std::string_view kCp1252Names[] = {
-        "iso-8859-1", "iso_8859-1", "iso8859-1", "latin1", "latin-1", "windows-1252", "cp1252"};
-    const char* const readAs = utf8 ? "UTF-8" : "code page 1252";
+    const char* const readAs = encoding.utf8 ? "UTF-8" : "code page 1252";
     if (declaration) {
         const std::string_view version = declaration.attribute("version").value();
         if (version != "1.0")
             return "it is declared XML version " + Quoted(version) +
                    ", and the program writes version 1.0";
-        const pugi::xml_attribute encoding = declaration.attribute("encoding");
-        if (encoding) {
-            const std::string name = Lowered(encoding.value());
-            auto named = [&name](const auto& names) {
-                return std::find(std::begin(names), std::end(names), name) != std::end(names);
-            };
-            if (!(utf8 ? named(kUtf8Names) : named(kCp1252Names)))
-                return "it is declared " + std::string(encoding.value()) +
+        if (const pugi::xml_attribute declared = declaration.attribute("encoding")) {
+            const std::string name = Lowered(declared.value());
+            if (encoding.bom && !IsUtf8Name(name))
+                return "it begins with a UTF-8 byte-order mark but is declared " +
+                       std::string(declared.value()) + "; the program reads it as " + readAs;
+            const bool named = encoding.utf8
+                                   ? IsUtf8Name(name)
+                                   : std::find(std::begin(kCp1252Names), std::end(kCp1252Names),
+                                               name) != std::end(kCp1252Names);
+            if (!named)
+                return "it is declared " + std::string(declared.value()) +
                        ", but the program reads it as " + readAs;
             return {};
         }
     }
-    if (utf8)
+    if (encoding.utf8)
         return {};
-    const auto high = std::find_if(bytes.begin(), bytes.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    if (high == bytes.end())
+    // Read as code page 1252, a file of XML's default encoding is what it is
+    // only while every byte is ASCII. The line named is that of the first
+    // byte that is not UTF-8, the reason it is not read as UTF-8.
+    std::size_t at = FirstNonUtf8(bytes);
+    if (at == std::string_view::npos)
+        at = static_cast<std::size_t>(
+            std::find_if(bytes.begin(), bytes.end(),
+                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) -
+            bytes.begin());
+    if (at >= bytes.size())
         return {};
     return "it declares no encoding, which makes it UTF-8, but the program reads it as code "
            "page 1252 (line " +
-           std::to_string(LineOf(bytes, high - bytes.begin())) + " holds a byte above 127)";
+           std::to_string(LineOf(bytes, static_cast<std::ptrdiff_t>(at))) +
+           " holds a byte above 127)";
 }
 
 // The comparison of the file's document with the one the program writes
@@ -786,14 +841,16 @@ void CGraphData::LoadDatabaseFromBytes(std::string_view bytes)
     // parsing, so character references and literal characters end up alike.
     // In a file of UTF-8 a byte that is not UTF-8 is read as U+FFFD, which
     // a write would keep instead of the byte.
-    const bool utf8 = DeclaresUtf8(bytes);
-    std::string text = utf8 ? SanitizeUtf8(bytes) : Cp1252ToUtf8(bytes);
-    if (utf8 && text.size() != bytes.size()) {
-        const auto at = std::mismatch(bytes.begin(), bytes.end(), text.begin(), text.end()).first;
-        notWhole("it is declared UTF-8, but line " +
-                 std::to_string(LineOf(bytes, at - bytes.begin())) +
+    const FileEncoding encoding = EncodingOf(bytes);
+    std::string text = encoding.utf8
+                           ? SanitizeUtf8(bytes)
+                           : Cp1252ToUtf8(bytes.substr(encoding.bom ? kUtf8Bom.size() : 0));
+    if (encoding.utf8 && text.size() != bytes.size())
+        notWhole(std::string(encoding.named ? "it is declared UTF-8"
+                                            : "it begins with a UTF-8 byte-order mark") +
+                 ", but line " +
+                 std::to_string(LineOf(bytes, static_cast<std::ptrdiff_t>(FirstNonUtf8(bytes)))) +
                  " holds a byte that is not UTF-8, read as U+FFFD");
-    }
 
     // A document that is not well formed still gives what was parsed before
     // the fault; white space between elements does not matter, and every
@@ -811,8 +868,8 @@ void CGraphData::LoadDatabaseFromBytes(std::string_view bytes)
         if (n.type() == pugi::node_declaration)
             declaration = n;
     }
-    if (std::string encoding = EncodingProblem(bytes, declaration, utf8); !encoding.empty())
-        notWhole(std::move(encoding));
+    if (std::string problem = EncodingProblem(bytes, declaration, encoding); !problem.empty())
+        notWhole(std::move(problem));
     // A DOCTYPE may declare entities and default attributes, and it is not
     // written again.
     for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {

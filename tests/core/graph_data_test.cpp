@@ -401,32 +401,106 @@ TEST(GraphData, LineEndsAndWhiteSpaceDoNotMatter)
     }
 }
 
+// Adds one system as the Add-system dialog does, when there is room, and
+// saves.
+FileWriteResult AddAndSave(CGraphData& db, const fs::path& file, const std::string& name)
+{
+    if (db.CanAddSystem()) {
+        const int slot = db.m_nNumber;
+        db.m_strShortDes[slot] = name;
+        db.m_nValue[0][slot] = 777;
+    }
+    return db.SaveDatabase(file.string());
+}
+
+// The file's bytes are read in the encoding they are in: as declared, as
+// UTF-8 after its byte-order mark, and as UTF-8 where no encoding is declared
+// and the bytes are UTF-8. A file read otherwise than it is written counts as
+// not read whole, with the reason; one read whole keeps its texts through an
+// Add.
 TEST(GraphData, EncodingFollowsTheDeclaration)
 {
     // A system as the program writes it, so that only the encoding decides
-    // whether the file is read whole.
-    std::vector<std::string> texts(11, "t");
-    texts[0] = "caf\xC3\xA9 \xE2\x84\xA2";
-    texts[2] = "&#8364;&#x4E2D;";
-    texts[5] = "bad \xFF byte";
-    const std::string file = File(2, {SystemLines(1, texts, std::vector<int>(38, 1))});
-    const std::string body = file.substr(file.find("\r\n") + 2);  // after the declaration
-    const auto latin = Loaded("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>" + body);
-    EXPECT_EQ(latin->m_strShortDes[1], "caf\u00C3\u00A9 \u00E2\u201E\u00A2");
-    EXPECT_EQ(latin->m_strCPU[1], "\u20AC\u4E2D");
-    EXPECT_EQ(latin->m_strL1[1], "bad \u00FF byte");
-    EXPECT_TRUE(latin->ReadWhole()) << latin->ReadProblem();
-    const auto cp1252 = Loaded("<?xml version=\"1.0\" encoding=\"windows-1252\" ?>" + body);
-    EXPECT_EQ(cp1252->m_strL1[1], "bad \u00FF byte");
-    EXPECT_TRUE(cp1252->ReadWhole()) << cp1252->ReadProblem();
-
-    for (const std::string& prefix :
-         {std::string("<?xml version='1.0' encoding='utf-8'?>"), std::string("\xEF\xBB\xBF")}) {
-        const auto utf8 = Loaded(prefix + body);
-        EXPECT_EQ(utf8->m_strShortDes[1], "caf\u00E9 \u2122");
-        EXPECT_EQ(utf8->m_strCPU[1], "\u20AC\u4E2D");
-        EXPECT_EQ(utf8->m_strL1[1], "bad \uFFFD byte") << "invalid UTF-8 never reaches memory";
-        EXPECT_FALSE(utf8->ReadWhole()) << "the byte would be written as U+FFFD";
+    // whether the file is read whole: ShortDes in UTF-8, CPU in references,
+    // L1 with a byte that is not UTF-8 (bad) or with U+00FF in UTF-8 (good).
+    const char* const bad = "bad \xFF byte";
+    const char* const good = "good \xC3\xBF byte";
+    auto body = [](const char* l1) {
+        std::vector<std::string> texts(11, "t");
+        texts[0] = "caf\xC3\xA9 \xE2\x84\xA2";
+        texts[2] = "&#8364;&#x4E2D;";
+        texts[5] = l1;
+        const std::string file = File(2, {SystemLines(1, texts, std::vector<int>(38, 1))});
+        return file.substr(file.find("\r\n") + 2);  // after the declaration
+    };
+    const std::string latin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n";
+    const char* const asCp1252 = "caf\u00C3\u00A9 \u00E2\u201E\u00A2";
+    const char* const asUtf8 = "caf\u00E9 \u2122";
+    const struct {
+        const char* name;
+        std::string prefix;    // what stands before the root element
+        const char* l1;        // L1 as the file holds it
+        const char* shortDes;  // ShortDes and L1 as read
+        const char* l1Read;
+        const char* problem;  // the reason it is not read whole; nullptr: read whole
+    } cases[] = {
+        {"declared ISO-8859-1", latin, bad, asCp1252, "bad \u00FF byte", nullptr},
+        {"declared windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\" ?>\r\n", bad,
+         asCp1252, "bad \u00FF byte", nullptr},
+        {"declared UTF-8", "<?xml version='1.0' encoding='utf-8'?>\r\n", good, asUtf8,
+         "good \u00FF byte", nullptr},
+        {"declared UTF-8, a byte that is not UTF-8", "<?xml version='1.0' encoding='utf-8'?>\r\n",
+         bad, asUtf8, "bad \uFFFD byte",
+         "it is declared UTF-8, but line 10 holds a byte that is not UTF-8, read as U+FFFD"},
+        {"the byte-order mark, a byte that is not UTF-8", "\xEF\xBB\xBF", bad, asUtf8,
+         "bad \uFFFD byte",
+         "it begins with a UTF-8 byte-order mark, but line 9 holds a byte that is not UTF-8, "
+         "read as U+FFFD"},
+        // XML's default encoding, as tools write it without a declaration.
+        {"no declaration", "", good, asUtf8, "good \u00FF byte", nullptr},
+        {"a declaration without an encoding", "<?xml version=\"1.0\"?>\r\n", good, asUtf8,
+         "good \u00FF byte", nullptr},
+        {"no declaration, a byte that is not UTF-8", "", bad, asCp1252, "bad \u00FF byte",
+         "it declares no encoding, which makes it UTF-8, but the program reads it as code page "
+         "1252 (line 9 holds a byte above 127)"},
+        // A byte-order mark contradicts a declaration of another encoding;
+        // the bytes decide how the file is read.
+        {"the byte-order mark under an ISO-8859-1 declaration", "\xEF\xBB\xBF" + latin, good,
+         asUtf8, "good \u00FF byte",
+         "it begins with a UTF-8 byte-order mark but is declared ISO-8859-1; the program reads "
+         "it as UTF-8"},
+        {"the byte-order mark under an ISO-8859-1 declaration, a byte that is not UTF-8",
+         "\xEF\xBB\xBF" + latin, bad, asCp1252, "bad \u00FF byte",
+         "it begins with a UTF-8 byte-order mark but is declared ISO-8859-1; the program reads "
+         "it as code page 1252"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir / "results.xml";
+        WriteBytes(file, c.prefix + body(c.l1));
+        CGraphData db;
+        db.LoadDatabase(file.string());
+        EXPECT_EQ(db.m_strShortDes[1], c.shortDes);
+        EXPECT_EQ(db.m_strCPU[1], "\u20AC\u4E2D");
+        EXPECT_EQ(db.m_strL1[1], c.l1Read);
+        if (c.problem) {
+            EXPECT_FALSE(db.ReadWhole());
+            EXPECT_EQ(db.ReadProblem(), c.problem);
+            continue;
+        }
+        EXPECT_TRUE(db.ReadWhole()) << db.ReadProblem();
+        // An Add writes the file in the program's encoding, with the texts
+        // as read, and keeps no copy: nothing was lost.
+        ASSERT_TRUE(AddAndSave(db, file, "added").ok);
+        EXPECT_FALSE(fs::exists(dir / "results.xml.bak"));
+        EXPECT_EQ(ReadBytes(file).substr(0, latin.size()), latin);
+        CGraphData back;
+        back.LoadDatabase(file.string());
+        EXPECT_TRUE(back.ReadWhole()) << back.ReadProblem();
+        EXPECT_EQ(back.m_strShortDes[1], c.shortDes);
+        EXPECT_EQ(back.m_strL1[1], c.l1Read);
+        EXPECT_EQ(back.m_strShortDes[2], "added");
     }
 }
 
@@ -473,18 +547,6 @@ std::string Utf16Le(const std::string& ascii)
         out += '\0';
     }
     return out;
-}
-
-// Adds one system as the Add-system dialog does, when there is room, and
-// saves.
-FileWriteResult AddAndSave(CGraphData& db, const fs::path& file, const std::string& name)
-{
-    if (db.CanAddSystem()) {
-        const int slot = db.m_nNumber;
-        db.m_strShortDes[slot] = name;
-        db.m_nValue[0][slot] = 777;
-    }
-    return db.SaveDatabase(file.string());
 }
 
 // A text is all of its text and CDATA, in order, white space included; a
@@ -551,6 +613,9 @@ TEST(GraphData, AFileReadWholeIsWrittenBackWithItsElementsAttributesAndTexts)
     const std::string declaredUtf8 =
         "<?xml version='1.0' encoding='UTF-8'?>" + utf8.substr(utf8.find("\r\n"));
     const std::string bom = "\xEF\xBB\xBF" + utf8.substr(utf8.find("\r\n") + 2);
+    // XML's default encoding: no declaration, or one without an encoding.
+    const std::string undeclared = utf8.substr(utf8.find("\r\n") + 2);
+    const std::string noEncoding = "<?xml version=\"1.0\"?>" + utf8.substr(utf8.find("\r\n"));
     std::string windows1252 = mixed;
     windows1252.replace(windows1252.find("ISO-8859-1"), 10, "windows-1252");
     const std::vector<std::pair<std::string, std::string>> own = {
@@ -563,6 +628,8 @@ TEST(GraphData, AFileReadWholeIsWrittenBackWithItsElementsAttributesAndTexts)
         {"declared windows-1252", windows1252},
         {"declared UTF-8", declaredUtf8},
         {"UTF-8 with its byte-order mark", bom},
+        {"UTF-8 without a declaration", undeclared},
+        {"UTF-8 under a declaration without an encoding", noEncoding},
     };
     files.insert(files.end(), own.begin(), own.end());
     int whole = 0;
@@ -762,11 +829,29 @@ TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
          "it is declared KOI8-R, but the program reads it as code page 1252", Expect::KeptInBackup,
          "", nullptr, "\u00F0\u00D2\u00CF\u00C3\u00C5\u00D3\u00D3\u00CF\u00D2", 2,
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>", "KOI8-R"},
-        {"UTF-8 without a declaration", Kind::Bytes, secondHolds("CPU", "Caf\xC3\xA9", ""),
+        {"no declaration, a byte that is not UTF-8", Kind::Bytes, secondHolds("CPU", "Caf\xE9", ""),
          "it declares no encoding, which makes it UTF-8, but the program reads it as code page "
          "1252 (line 60 holds a byte above 127)",
-         Expect::KeptInBackup, "", nullptr, "Caf\u00C3\u00A9", 2,
+         Expect::KeptInBackup, "", nullptr, "Caf\u00E9", 2,
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>"},
+        // Every byte is ASCII, so only the encoding's names decide.
+        {"a byte-order mark under an ISO-8859-1 declaration", Kind::Bytes, "\xEF\xBB\xBF" + users,
+         "it begins with a UTF-8 byte-order mark but is declared ISO-8859-1", Expect::KeptInBackup,
+         "", nullptr, "second", 2, nullptr, "\xEF\xBB\xBF"},
+        // The last elements of a system, of its Results and of the root
+        // missing: the program writes them from what it holds (the built-in
+        // system's figures, zeros, a Data of slots never filled).
+        {"system 1 without Results, its last element", Kind::Bytes,
+         users.substr(0, users.find("<Results>")) + users.substr(users.find("</Results>\r\n") + 12),
+         "system 1 lacks Results", Expect::KeptInBackup, "", nullptr, "second", 2,
+         "<Overall>1956</Overall>"},
+        {"the last system's Results without its last value", Kind::Bytes,
+         usersWith("<MT.FFT>3</MT.FFT>\r\n", ""), "system 3's Results lacks MT.FFT",
+         Expect::KeptInBackup, "", nullptr, "second", 2, "<MT.FFT>0</MT.FFT>"},
+        {"the root without Data, its last element", Kind::Bytes,
+         users.substr(0, dataAt) + users.substr(dataEnd), "its Korvane_Result lacks Data",
+         Expect::KeptInBackup, "", nullptr, nullptr, 2,
+         "<ShortDes>Pentium III-M - 1.13 GHz  512MB SDRAM</ShortDes>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -69,28 +69,66 @@ inline Tree TreeOf(pugi::xml_node n)
     return t;
 }
 
-// The file's bytes parsed as XML: UTF-8 when the declaration says so or the
-// file begins with the UTF-8 byte-order mark, code page 1252 otherwise.
-// References are the parser's to decode.
-inline Tree Parse(std::string_view bytes)
+// The offset of the first byte that is not part of valid UTF-8; npos when
+// every byte is.
+inline std::size_t FirstNonUtf8(std::string_view bytes)
+{
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t at = pos;
+        if (NextCodePoint(bytes, pos) == kReplacementCharacter &&
+            bytes.substr(at, 3) != "\xEF\xBF\xBD")
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+// The file's bytes parsed as XML, by XML's rules for the encoding: UTF-8
+// after the UTF-8 byte-order mark and where no encoding is declared; a
+// declared encoding other than UTF-8 is read as code page 1252, the
+// program's own. References are the parser's to decode. A document that an
+// XML reader would refuse (one that does not parse, bytes that are not the
+// encoding, a byte-order mark under another encoding's declaration) gives
+// `error`, which says why, and no tree to compare.
+inline Tree Parse(std::string_view bytes, std::string& error)
 {
     const bool bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
-    bool utf8 = bom;
-    if (bytes.substr(bom ? 3 : 0, 5) == "<?xml") {
+    std::string encoding = "utf-8";
+    std::string_view rest = bytes.substr(bom ? 3 : 0);
+    rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(" \t\r\n")));
+    if (rest.substr(0, 5) == "<?xml") {
         pugi::xml_document prolog;
-        const std::string head(bytes.substr(0, bytes.find("?>") + 2));
+        const std::size_t end = rest.find("?>");
+        const std::string head(rest.substr(0, end == std::string_view::npos ? end : end + 2));
         prolog.load_buffer(head.data(), head.size(), pugi::parse_declaration);
-        std::string encoding = prolog.first_child().attribute("encoding").value();
-        for (char& c : encoding)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        utf8 = utf8 || encoding == "utf-8" || encoding == "utf8";
+        if (const pugi::xml_attribute declared = prolog.first_child().attribute("encoding")) {
+            encoding = declared.value();
+            for (char& c : encoding)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    const bool utf8 = encoding == "utf-8" || encoding == "utf8";
+    if (bom && !utf8) {
+        error = "it begins with a UTF-8 byte-order mark but declares " + encoding;
+        return {};
+    }
+    if (utf8) {
+        if (const std::size_t at = FirstNonUtf8(bytes); at != std::string_view::npos) {
+            error = "byte " + std::to_string(at) + " is not UTF-8";
+            return {};
+        }
     }
     std::string text = utf8 ? std::string(bytes) : Cp1252ToUtf8(bytes);
     pugi::xml_document doc;
-    doc.load_buffer(text.data(), text.size(),
-                    pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments |
-                        pugi::parse_pi | pugi::parse_fragment,
-                    pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(text.data(), text.size(),
+                        pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments |
+                            pugi::parse_pi | pugi::parse_fragment,
+                        pugi::encoding_utf8);
+    if (!parsed) {
+        error = std::string("it does not parse: ") + parsed.description() + " at byte " +
+                std::to_string(parsed.offset);
+        return {};
+    }
     return TreeOf(doc);
 }
 
@@ -137,9 +175,18 @@ inline std::string Difference(const Tree& file, const Tree& written, const std::
     return {};
 }
 
+// The same for the bytes of the two files. Either one that an XML reader
+// would refuse is a difference of its own, named with the reason.
 inline std::string Difference(std::string_view fileBytes, std::string_view writtenBytes)
 {
-    return Difference(Parse(fileBytes), Parse(writtenBytes), "");
+    std::string error;
+    const Tree file = Parse(fileBytes, error);
+    if (!error.empty())
+        return "the file: " + error;
+    const Tree written = Parse(writtenBytes, error);
+    if (!error.empty())
+        return "the file written: " + error;
+    return Difference(file, written, "");
 }
 
 }  // namespace xmltree

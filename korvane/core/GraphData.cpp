@@ -4,8 +4,6 @@
 #include "FileLock.h"
 #include "Format.h"
 #include "RegularFile.h"
-#include "Results.h"
-#include "Score.h"
 #include "xml/XmlLineWriter.h"
 
 #include <pugixml.hpp>
@@ -24,47 +22,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-const GraphMetric kGraphMetricTable[kGraphMetrics] = {
-    {"Overall", " Pellix"},
-    {"fCPUToMHz", " Pellix/MHz"},
-    {"Int", " M Instructions/s"},
-    {"Float", " M Instructions/s"},
-    {"MMX", " M Instructions/s"},
-    {"SSE", " M Instructions/s"},
-    {"SSE2", " M Instructions/s"},
-    {"_3DNow", " M Instructions/s"},
-    {"Mem.memCpy", " MB/s"},
-    {"Mem.memC", " MB/s"},
-    {"Mem.memRepMovsd", " MB/s"},
-    {"Mem.memFPU", " MB/s"},
-    {"Mem.memAsm4B", " MB/s"},
-    {"Mem.memAsm8B", " MB/s"},
-    {"Mem.memMMX8B", " MB/s"},
-    {"Mem.memMMX16B", " MB/s"},
-    {"Mem.memSSE", " MB/s"},
-    {"Mem.memSSEmovntq8B", " MB/s"},
-    {"Mem.memSSEmovntq16B", " MB/s"},
-    {"Mem.memSSEmovntqPre16B", " MB/s"},
-    {"Mem.memSSEmovntps16B", " MB/s"},
-    {"Mem.memSSEmovntpsPre32B", " MB/s"},
-    {"Mem.memSSE2movapd", " MB/s"},
-    {"Sort.Insertion", " K Items/s"},
-    {"Sort.Shell", " K Items/s"},
-    {"Sort.Merge", " K Items/s"},
-    {"Sort.Heap", " K Items/s"},
-    {"Sort.Quick", " K Items/s"},
-    {"Sort.LargeObject", " K Items/s"},
-    {"BenchFFT", " KB/s"},
-    {"BenchFFTOpt", " KB/s"},
-    {"Vorbis.Encode", " KB/s"},
-    {"Vorbis.Decode", " KB/s"},
-    {"BenchPPMD", " KB/s"},
-    {"MT.Int", " M Instructions/s"},
-    {"MT.FP", " M Instructions/s"},
-    {"MT.Sort", " K Items/s"},
-    {"MT.FFT", " KB/s"},
-};
 
 const char* const kGraphTextNames[kGraphTexts] = {
     "ShortDes", "LongDes",    "CPU",        "Motherboard", "Chipset", "L1",
@@ -89,57 +46,6 @@ constexpr int kBuiltInValues[kGraphMetrics] = {
     180,  186,  188, 187,  336,  345,  359,  344, 361, 0,   17,  557,  926,
     659,  2570, 675, 2425, 4677, 1061, 9547, 363, 300, 372, 755, 4650,
 };
-
-// The record's member behind each metric, in metric order (the record keeps
-// its members in another order).
-int StoredValue(const CResults& r, int metric)
-{
-    switch (metric) {
-    case 0: return r.m_nScore;
-    case 1: {
-        // Hundredths of the ratio, truncated toward zero; a value the int
-        // cannot hold saturates, and a non-finite one counts as 0.
-        return TruncateToInt(r.m_dRatio * 100.0);
-    }
-    case 2: return r.m_nInt;
-    case 3: return r.m_nFloat;
-    case 4: return r.m_nMMX;
-    case 5: return r.m_nSSE;
-    case 6: return r.m_nSSE2;
-    case 7: return r.m_n3DNow;
-    case 8: return r.m_nMemCpy;
-    case 9: return r.m_nMemC;
-    case 10: return r.m_nMemRepMovsd;
-    case 11: return r.m_nMemFPU;
-    case 12: return r.m_nMemAsm4B;
-    case 13: return r.m_nMemAsm8B;
-    case 14: return r.m_nMemMMX8B;
-    case 15: return r.m_nMemMMX16B;
-    case 16: return r.m_nMemSSE;
-    case 17: return r.m_nMemSSEmovntq8B;
-    case 18: return r.m_nMemSSEmovntq16B;
-    case 19: return r.m_nMemSSEmovntqPre16B;
-    case 20: return r.m_nMemSSEmovntps16B;
-    case 21: return r.m_nMemSSEmovntpsPre32B;
-    case 22: return r.m_nMemSSE2movapd;
-    case 23: return r.m_nSortInsertion;
-    case 24: return r.m_nSortShell;
-    case 25: return r.m_nSortMerge;
-    case 26: return r.m_nSortHeap;
-    case 27: return r.m_nSortQuick;
-    case 28: return r.m_nSortLargeObject;
-    case 29: return r.m_nFFT;
-    case 30: return r.m_nFFTOpt;
-    case 31: return r.m_nVorbisEncode;
-    case 32: return r.m_nVorbisDecode;
-    case 33: return r.m_nPPMD;
-    case 34: return r.m_nMTInt;
-    case 35: return r.m_nMTFloat;
-    case 36: return r.m_nMTSort;
-    case 37: return r.m_nMTFFT;
-    default: return 0;
-    }
-}
 
 // A signed decimal at the start of the text, after optional white space, as
 // "%d" scans it; 0 when the text does not start with a number. Values beyond
@@ -757,13 +663,6 @@ FileWriteResult KeepBackup(const std::string& fileName, const std::string& bytes
 
 }  // namespace
 
-const char* GraphMetricUnit(int metric)
-{
-    if (metric < 0 || metric >= kGraphMetrics)
-        return " ";
-    return kGraphMetricTable[metric].unit;
-}
-
 CGraphData::CGraphData()
 {
     for (auto& metric : m_nValue) {
@@ -1134,5 +1033,5 @@ void CGraphData::StoreResults(int slot, const CResults& results)
     if (slot < 0 || slot >= kGraphSlots)
         return;
     for (int k = 0; k < kGraphMetrics; ++k)
-        m_nValue[k][slot] = StoredValue(results, k);
+        m_nValue[k][slot] = GraphMetricValue(k, results);
 }

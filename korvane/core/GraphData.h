@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GraphMetrics.h"
 #include "ReplaceFile.h"
 
 #include <sys/stat.h>
@@ -15,23 +16,6 @@ class XmlLineWriter;
 // Slots of the reference database: slot 0 is the user's own system, slots 1
 // and up are reference systems.
 constexpr int kGraphSlots = 50;
-// Metrics per slot, in the metric order below.
-constexpr int kGraphMetrics = 38;
-
-// The metric order shared by the database, "results.xml", the Graph page's
-// metric list (string ids 4001 + index) and the results mail.
-struct GraphMetric {
-    const char* xmlName;  // element name in "results.xml"
-    const char* unit;     // appended to a value on the Graph page
-};
-extern const GraphMetric kGraphMetricTable[kGraphMetrics];
-
-// The unit text of a metric index; a single space for an index outside the
-// order.
-const char* GraphMetricUnit(int metric);
-
-// The metric of the score per MHz, held in hundredths.
-constexpr int kGraphMetricRatio = 1;
 
 // The reference database: up to 50 systems, each with 11 description texts
 // (UTF-8) and 38 metric values, compared with the user's results on the

@@ -13,7 +13,10 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "vorbis/decode.h"
@@ -26,41 +29,69 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(VorbisConvert, TruncatesSaturatesAndInterleaves)
+// A parameterised case is named after its row, so that one row runs alone with
+// --gtest_filter; rows print as their names too.
+constexpr auto kRowName = [](const auto& info) { return std::string(info.param.name); };
+
+template <typename Row>
+concept NamedRow = requires(const Row& row)
 {
-    struct Case {
-        float in;
-        int16_t out;
-        bool clips;
-    };
-    const Case cases[] = {
-        {0.0f, 0, false},
-        {0.5f, 16383, false},    // 16383.5 truncates, does not round
-        {-0.5f, -16383, false},  // toward zero, not down
-        {1.0f, 32767, false},
-        {-1.0f, -32767, false},
-        {1.00002f, 32767, false},      // 32767.66: truncates to the top, no clip
-        {1.0001f, 32767, true},        // 32770.3
-        {-1.00003f, -32767, false},    // -32767.98
-        {-1.0000306f, -32768, false},  // -32768.003: truncates onto the bottom
-        {-1.0001f, -32768, true},
-        {40.0f, 32767, true},
-        {-40.0f, -32768, true},
-    };
-    for (const Case& c : cases) {
-        // The value in the middle frame of the right channel; the left channel
-        // holds a plain value throughout, so a wrong stride shows.
-        float left[3] = {0.25f, 0.25f, 0.25f};
-        float right[3] = {0, c.in, 0};
-        const float* pcm[2] = {left, right};
-        int16_t out[6] = {1, 1, 1, 1, 1, 1};
-        bool clipped = bench::vorbis::convertChunk(pcm, 2, 3, out);
-        const int16_t expected[6] = {8191, 0, 8191, c.out, 8191, 0};
-        for (int i = 0; i < 6; ++i)
-            EXPECT_EQ(out[i], expected[i]) << c.in << " at " << i;
-        EXPECT_EQ(clipped, c.clips) << c.in;
-    }
+    std::string_view(row.name);
+};
+
+template <NamedRow Row>
+void PrintTo(const Row& row, std::ostream* os)
+{
+    *os << row.name;
 }
+
+struct ConvertCase {
+    const char* name;
+    float in;
+    int16_t out;
+    bool clips;
+};
+
+const ConvertCase kConvertCases[] = {
+    {.name = "zero", .in = 0.0f, .out = 0, .clips = false},
+    // 16383.5 truncates, does not round
+    {.name = "half_truncates", .in = 0.5f, .out = 16383, .clips = false},
+    // toward zero, not down
+    {.name = "minus_half_toward_zero", .in = -0.5f, .out = -16383, .clips = false},
+    {.name = "one", .in = 1.0f, .out = 32767, .clips = false},
+    {.name = "minus_one", .in = -1.0f, .out = -32767, .clips = false},
+    // 32767.66: truncates to the top, no clip
+    {.name = "just_above_one_truncates_to_the_top", .in = 1.00002f, .out = 32767, .clips = false},
+    // 32770.3
+    {.name = "above_one_clips", .in = 1.0001f, .out = 32767, .clips = true},
+    // -32767.98
+    {.name = "just_below_minus_one", .in = -1.00003f, .out = -32767, .clips = false},
+    // -32768.003: truncates onto the bottom
+    {.name = "truncates_onto_the_bottom", .in = -1.0000306f, .out = -32768, .clips = false},
+    {.name = "below_minus_one_clips", .in = -1.0001f, .out = -32768, .clips = true},
+    {.name = "far_above_clips", .in = 40.0f, .out = 32767, .clips = true},
+    {.name = "far_below_clips", .in = -40.0f, .out = -32768, .clips = true},
+};
+
+using VorbisConvert = testing::TestWithParam<ConvertCase>;
+
+TEST_P(VorbisConvert, TruncatesSaturatesAndInterleaves)
+{
+    const ConvertCase& c = GetParam();
+    // The value in the middle frame of the right channel; the left channel
+    // holds a plain value throughout, so a wrong stride shows.
+    float left[3] = {0.25f, 0.25f, 0.25f};
+    float right[3] = {0, c.in, 0};
+    const float* pcm[2] = {left, right};
+    int16_t out[6] = {1, 1, 1, 1, 1, 1};
+    bool clipped = bench::vorbis::convertChunk(pcm, 2, 3, out);
+    const int16_t expected[6] = {8191, 0, 8191, c.out, 8191, 0};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(out[i], expected[i]) << c.in << " at " << i;
+    EXPECT_EQ(clipped, c.clips) << c.in;
+}
+
+INSTANTIATE_TEST_SUITE_P(, VorbisConvert, testing::ValuesIn(kConvertCases), kRowName);
 
 std::string at(const std::string& dir, const char* name)
 {
@@ -74,127 +105,268 @@ std::string withDir(std::string text, const std::string& dir)
     return text;
 }
 
+// The data files of the cases below, made once.
+struct Inputs {
+    Bytes sample;  // a sound of one second as data.qz
+    Bytes pcm;     // decoded music as data.qzw
+    Bytes garbage;
+    Bytes notVorbis;
+    Bytes damagedHeaders;
+    Bytes headersCut;
+    Bytes cut;          // the sample cut to 65 %
+    Bytes garbageTail;  // the last third overwritten: the end-of-stream page never comes
+};
+
+const Inputs& inputs()
+{
+    static const Inputs made = [] {
+        Inputs in;
+        in.sample = musicOgg(44100);
+        const std::vector<int16_t> music = musicPcm(50000);
+        const auto* musicBytes = reinterpret_cast<const unsigned char*>(music.data());
+        in.pcm.assign(musicBytes, musicBytes + music.size() * 2);
+        in.garbage.resize(8192);
+        for (std::size_t i = 0; i < in.garbage.size(); ++i)
+            in.garbage[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
+        in.notVorbis =
+            oggFromPackets({Bytes{'K', 'o', 'r', 'v', 'a', 'n', 'e', '!'}, Bytes(200, 0x55)});
+        in.damagedHeaders = oggFromPackets(
+            {vorbisIdHeader(), Bytes{'n', 'o', 't', ' ', 'a', ' ', 'h', 'e', 'a', 'd', 'e', 'r'},
+             Bytes(300, 0xaa), Bytes(100, 0x11)});
+        in.headersCut.assign(in.sample.begin(), in.sample.begin() + 2000);
+        in.cut.assign(in.sample.begin(),
+                      in.sample.begin() + static_cast<long>(in.sample.size() * 65 / 100));
+        in.garbageTail = in.sample;
+        for (std::size_t i = in.garbageTail.size() * 2 / 3; i < in.garbageTail.size(); ++i)
+            in.garbageTail[i] = in.garbage[i % in.garbage.size()];
+        return in;
+    }();
+    return made;
+}
+
+// Fills the data directory of a bad-file case.
+using Prepare = void (*)(const std::string& dir, const Bytes& data);
+
+void writeQz(const std::string& d, const Bytes& b)
+{
+    writeFile(at(d, "data.qz"), b);
+}
+void writeQzw(const std::string& d, const Bytes& b)
+{
+    writeFile(at(d, "data.qzw"), b);
+}
+void qzFifo(const std::string& d, const Bytes&)
+{
+    ASSERT_EQ(mkfifo(at(d, "data.qz").c_str(), 0600), 0);
+}
+void qzDirectory(const std::string& d, const Bytes&)
+{
+    ASSERT_EQ(mkdir(at(d, "data.qz").c_str(), 0700), 0);
+}
+void qzwFifo(const std::string& d, const Bytes&)
+{
+    ASSERT_EQ(mkfifo(at(d, "data.qzw").c_str(), 0600), 0);
+}
+void qzwDirectory(const std::string& d, const Bytes&)
+{
+    ASSERT_EQ(mkdir(at(d, "data.qzw").c_str(), 0700), 0);
+    writeFile(at(d, "data.qzw/inside"), Bytes(10000, 7));
+}
+void qzwToZero(const std::string& d, const Bytes&)
+{
+    ASSERT_EQ(symlink("/dev/zero", at(d, "data.qzw").c_str()), 0);
+}
+
+struct BadFile {
+    const char* name;
+    BenchDataTestFn test;
+    Prepare prepare = nullptr;  // nullptr leaves the data directory empty
+    const Bytes Inputs::*data = nullptr;
+    const char* message;     // {dir} stands for the data directory
+    bool fullTmpfs = false;  // the data directory is a small tmpfs, filled up
+};
+
+constexpr const char* kNotRegularQz = "Cannot open {dir}/data.qz for reading: not a regular file\n";
+constexpr const char* kNotRegularQzw =
+    "Cannot open {dir}/data.qzw for reading: not a regular file\n";
+constexpr const char* kPpmdNoInput = "Couldn't open file <{dir}/data.qzw>!\n";
+constexpr const char* kPpmdNoOutput = "Couldn't write file <{dir}/data.qzp>!\n";
+constexpr const char* kCutShort = "data.qz ended before the end of its stream\n";
+
+const BadFile kBadFiles[] = {
+    {.name = "missing_data_qz", .test = vorbisDecode, .message = "Cannot open {dir}/data.qz "},
+    {.name = "garbage",
+     .test = vorbisDecode,
+     .prepare = writeQz,
+     .data = &Inputs::garbage,
+     .message = "Input does not appear to be an Ogg bitstream.\n"},
+    {.name = "cut_inside_the_headers",
+     .test = vorbisDecode,
+     .prepare = writeQz,
+     .data = &Inputs::headersCut,
+     .message = "End of file before finding all Vorbis headers!\n"},
+    {.name = "ogg_but_not_vorbis",
+     .test = vorbisDecode,
+     .prepare = writeQz,
+     .data = &Inputs::notVorbis,
+     .message = "This Ogg bitstream does not contain Vorbis audio data.\n"},
+    {.name = "damaged_secondary_headers",
+     .test = vorbisDecode,
+     .prepare = writeQz,
+     .data = &Inputs::damagedHeaders,
+     .message = "Corrupt secondary header.  Exiting.\n"},
+    {.name = "cut_to_65_percent",
+     .test = vorbisDecode,
+     .prepare = writeQz,
+     .data = &Inputs::cut,
+     .message = kCutShort},
+    {.name = "garbage_tail",
+     .test = vorbisDecode,
+     .prepare = writeQz,
+     .data = &Inputs::garbageTail,
+     .message = kCutShort},
+    {.name = "data_qz_a_fifo", .test = vorbisDecode, .prepare = qzFifo, .message = kNotRegularQz},
+    {.name = "data_qz_a_directory",
+     .test = vorbisDecode,
+     .prepare = qzDirectory,
+     .message = kNotRegularQz},
+    {.name = "data_qzw_on_a_full_disk",
+     .test = vorbisDecode,
+     .prepare = writeQz,
+     .data = &Inputs::sample,
+     .message = "Error writing {dir}/data.qzw: ",
+     .fullTmpfs = true},
+    {.name = "missing_data_qzw", .test = vorbisEncode, .message = "data.qzw for reading"},
+    {.name = "data_qzw_a_fifo",
+     .test = vorbisEncode,
+     .prepare = qzwFifo,
+     .message = kNotRegularQzw},
+    {.name = "data_qzw_a_directory",
+     .test = vorbisEncode,
+     .prepare = qzwDirectory,
+     .message = kNotRegularQzw},
+    {.name = "data_qzw_linked_to_dev_zero",
+     .test = vorbisEncode,
+     .prepare = qzwToZero,
+     .message = kNotRegularQzw},
+    {.name = "ppmd_data_qzw_a_fifo",
+     .test = PPMDBench,
+     .prepare = qzwFifo,
+     .message = kPpmdNoInput},
+    {.name = "ppmd_data_qzw_a_directory",
+     .test = PPMDBench,
+     .prepare = qzwDirectory,
+     .message = kPpmdNoInput},
+    {.name = "ppmd_data_qzw_linked_to_dev_zero",
+     .test = PPMDBench,
+     .prepare = qzwToZero,
+     .message = kPpmdNoInput},
+    {.name = "ppmd_data_qzp_on_a_full_disk",
+     .test = PPMDBench,
+     .prepare = writeQzw,
+     .data = &Inputs::pcm,
+     .message = kPpmdNoOutput,
+     .fullTmpfs = true},
+};
+
+using DataFiles = testing::TestWithParam<BadFile>;
+
 // Each bad, special or short data file gives a rate of 0 and its message on the
 // standard error stream, within a few seconds, closes what it opened, and leaves
 // the process running. A decode that fails leaves no data.qzw behind, so the tests
 // that read it report that instead of timing a partial file.
-TEST(DataFiles, EachBadFileGivesZeroWithItsMessage)
+TEST_P(DataFiles, EachBadFileGivesZeroWithItsMessage)
 {
-    const Bytes sample = musicOgg(44100);
-    Bytes garbage(8192);
-    for (std::size_t i = 0; i < garbage.size(); ++i)
-        garbage[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
-    const Bytes notVorbis =
-        oggFromPackets({Bytes{'K', 'o', 'r', 'v', 'a', 'n', 'e', '!'}, Bytes(200, 0x55)});
-    const Bytes damagedHeaders = oggFromPackets(
-        {vorbisIdHeader(), Bytes{'n', 'o', 't', ' ', 'a', ' ', 'h', 'e', 'a', 'd', 'e', 'r'},
-         Bytes(300, 0xaa), Bytes(100, 0x11)});
-    const Bytes headersCut(sample.begin(), sample.begin() + 2000);
-    const Bytes cut(sample.begin(), sample.begin() + static_cast<long>(sample.size() * 65 / 100));
-    // The last third overwritten: the end-of-stream page never comes.
-    Bytes garbageTail = sample;
-    for (std::size_t i = garbageTail.size() * 2 / 3; i < garbageTail.size(); ++i)
-        garbageTail[i] = garbage[i % garbage.size()];
-    const std::vector<int16_t> music = musicPcm(50000);
-    const auto* musicBytes = reinterpret_cast<const unsigned char*>(music.data());
-    const Bytes pcm(musicBytes, musicBytes + music.size() * 2);
-
-    using Prepare = void (*)(const std::string& dir, const Bytes& data);
-    struct Case {
-        const char* name;
-        BenchDataTestFn test;
-        Prepare prepare;  // fills the data directory; nullptr leaves it empty
-        const Bytes* data;
-        const char* message;     // {dir} stands for the data directory
-        bool fullTmpfs = false;  // the data directory is a small tmpfs, filled up
-    };
-    Prepare qz = [](const std::string& d, const Bytes& b) { writeFile(at(d, "data.qz"), b); };
-    Prepare qzw = [](const std::string& d, const Bytes& b) { writeFile(at(d, "data.qzw"), b); };
-    Prepare qzFifo = [](const std::string& d, const Bytes&) {
-        ASSERT_EQ(mkfifo(at(d, "data.qz").c_str(), 0600), 0);
-    };
-    Prepare qzDirectory = [](const std::string& d, const Bytes&) {
-        ASSERT_EQ(mkdir(at(d, "data.qz").c_str(), 0700), 0);
-    };
-    Prepare qzwFifo = [](const std::string& d, const Bytes&) {
-        ASSERT_EQ(mkfifo(at(d, "data.qzw").c_str(), 0600), 0);
-    };
-    Prepare qzwDirectory = [](const std::string& d, const Bytes&) {
-        ASSERT_EQ(mkdir(at(d, "data.qzw").c_str(), 0700), 0);
-        writeFile(at(d, "data.qzw/inside"), Bytes(10000, 7));
-    };
-    Prepare qzwToZero = [](const std::string& d, const Bytes&) {
-        ASSERT_EQ(symlink("/dev/zero", at(d, "data.qzw").c_str()), 0);
-    };
-    const char* notRegularQz = "Cannot open {dir}/data.qz for reading: not a regular file\n";
-    const char* notRegularQzw = "Cannot open {dir}/data.qzw for reading: not a regular file\n";
-    const char* ppmdNoInput = "Couldn't open file <{dir}/data.qzw>!\n";
-    const char* ppmdNoOutput = "Couldn't write file <{dir}/data.qzp>!\n";
-    const char* cutShort = "data.qz ended before the end of its stream\n";
-    const Case cases[] = {
-        {"missing data.qz", vorbisDecode, nullptr, nullptr, "Cannot open {dir}/data.qz "},
-        {"garbage", vorbisDecode, qz, &garbage, "Input does not appear to be an Ogg bitstream.\n"},
-        {"cut inside the headers", vorbisDecode, qz, &headersCut,
-         "End of file before finding all Vorbis headers!\n"},
-        {"Ogg but not Vorbis", vorbisDecode, qz, &notVorbis,
-         "This Ogg bitstream does not contain Vorbis audio data.\n"},
-        {"damaged secondary headers", vorbisDecode, qz, &damagedHeaders,
-         "Corrupt secondary header.  Exiting.\n"},
-        {"cut to 65 %", vorbisDecode, qz, &cut, cutShort},
-        {"garbage tail", vorbisDecode, qz, &garbageTail, cutShort},
-        {"data.qz a FIFO", vorbisDecode, qzFifo, nullptr, notRegularQz},
-        {"data.qz a directory", vorbisDecode, qzDirectory, nullptr, notRegularQz},
-        {"data.qzw on a full disk", vorbisDecode, qz, &sample,
-         "Error writing {dir}/data.qzw: ", true},
-        {"missing data.qzw", vorbisEncode, nullptr, nullptr, "data.qzw for reading"},
-        {"data.qzw a FIFO", vorbisEncode, qzwFifo, nullptr, notRegularQzw},
-        {"data.qzw a directory", vorbisEncode, qzwDirectory, nullptr, notRegularQzw},
-        {"data.qzw linked to /dev/zero", vorbisEncode, qzwToZero, nullptr, notRegularQzw},
-        {"PPMd: data.qzw a FIFO", PPMDBench, qzwFifo, nullptr, ppmdNoInput},
-        {"PPMd: data.qzw a directory", PPMDBench, qzwDirectory, nullptr, ppmdNoInput},
-        {"PPMd: data.qzw linked to /dev/zero", PPMDBench, qzwToZero, nullptr, ppmdNoInput},
-        {"PPMd: data.qzp on a full disk", PPMDBench, qzw, &pcm, ppmdNoOutput, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir temp;
-        std::string dir = temp.path();
-        // A 1 MiB tmpfs filled up to a few KiB, so that what the test writes
-        // there runs out of room part way.
-        std::optional<testfiles::SmallTmpfs> tmpfs;
-        if (c.fullTmpfs) {
-            dir = temp.file("fs");
-            tmpfs.emplace(dir, "1m");
-            if (!tmpfs->Mounted()) {
-                std::printf("[ SKIPPED  ] %s: %s\n", c.name, tmpfs->SkipReason().c_str());
-                continue;
-            }
-        }
-        if (c.prepare)
-            c.prepare(dir, c.data ? *c.data : Bytes());
-        if (c.fullTmpfs) {
-            ASSERT_TRUE(tmpfs->FillLeaving(16 * 1024));
-        }
-        int files = openFileCount();
-        Call call = callCapturedWithin(c.test, dir, 10);
-        EXPECT_EQ(call.rate, 0);
-        EXPECT_NE(call.err.find(withDir(c.message, dir)), std::string::npos) << call.err;
-        EXPECT_EQ(call.err.find("Done."), std::string::npos) << call.err;
-        EXPECT_EQ(openFileCount(), files);
-        if (c.test != vorbisDecode)
-            continue;
-        EXPECT_FALSE(fs::exists(fs::symlink_status(at(dir, "data.qzw"))));
-        call = callCapturedWithin(vorbisEncode, dir, 10);
-        EXPECT_EQ(call.rate, 0);
-        EXPECT_NE(
-            call.err.find(withDir("Cannot open {dir}/data.qzw for reading: No such file", dir)),
-            std::string::npos)
-            << call.err;
-        call = callCapturedWithin(PPMDBench, dir, 10);
-        EXPECT_EQ(call.rate, 0);
-        EXPECT_EQ(call.err, withDir(ppmdNoInput, dir));
+    const BadFile& c = GetParam();
+    TempDir temp;
+    std::string dir = temp.path();
+    // A 1 MiB tmpfs filled up to a few KiB, so that what the test writes
+    // there runs out of room part way.
+    std::optional<testfiles::SmallTmpfs> tmpfs;
+    if (c.fullTmpfs) {
+        dir = temp.file("fs");
+        tmpfs.emplace(dir, "1m");
+        if (!tmpfs->Mounted())
+            GTEST_SKIP() << tmpfs->SkipReason();
     }
+    if (c.prepare)
+        c.prepare(dir, c.data ? inputs().*c.data : Bytes());
+    if (c.fullTmpfs) {
+        ASSERT_TRUE(tmpfs->FillLeaving(16 * 1024));
+    }
+    int files = openFileCount();
+    Call call = callCapturedWithin(c.test, dir, 10);
+    EXPECT_EQ(call.rate, 0);
+    EXPECT_NE(call.err.find(withDir(c.message, dir)), std::string::npos) << call.err;
+    EXPECT_EQ(call.err.find("Done."), std::string::npos) << call.err;
+    EXPECT_EQ(openFileCount(), files);
+    if (c.test != vorbisDecode)
+        return;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(at(dir, "data.qzw"))));
+    call = callCapturedWithin(vorbisEncode, dir, 10);
+    EXPECT_EQ(call.rate, 0);
+    EXPECT_NE(call.err.find(withDir("Cannot open {dir}/data.qzw for reading: No such file", dir)),
+              std::string::npos)
+        << call.err;
+    call = callCapturedWithin(PPMDBench, dir, 10);
+    EXPECT_EQ(call.rate, 0);
+    EXPECT_EQ(call.err, withDir(kPpmdNoInput, dir));
 }
+
+INSTANTIATE_TEST_SUITE_P(, DataFiles, testing::ValuesIn(kBadFiles), kRowName);
+
+// A file a test writes, and what it reads to write it.
+struct Output {
+    const char* name;
+    const char* file;
+    BenchDataTestFn test;
+    const char* input;
+    const Bytes Inputs::*data;
+    const char* openFailure;  // {dir} stands for the data directory
+    bool saysDone;
+};
+
+const Output kOutputs[] = {
+    {.name = "decode_data_qzw",
+     .file = "data.qzw",
+     .test = vorbisDecode,
+     .input = "data.qz",
+     .data = &Inputs::sample,
+     .openFailure = "Cannot open {dir}/data.qzw for writing: Is a directory\n",
+     .saysDone = true},
+    {.name = "encode_data_qzo",
+     .file = "data.qzo",
+     .test = vorbisEncode,
+     .input = "data.qzw",
+     .data = &Inputs::pcm,
+     .openFailure = "Cannot open {dir}/data.qzo for writing: Is a directory\n",
+     .saysDone = true},
+    {.name = "ppmd_data_qzp",
+     .file = "data.qzp",
+     .test = PPMDBench,
+     .input = "data.qzw",
+     .data = &Inputs::pcm,
+     .openFailure = "Couldn't open file <{dir}/data.qzp>!\n",
+     .saysDone = false},
+};
+
+// What stands under an output's name before the test runs.
+enum class Kind { LinkToFile, LinkToDevice, HardLink, Dangling, Fifo, Directory };
+struct Standing {
+    const char* name;
+    Kind kind;
+};
+
+const Standing kStandings[] = {
+    {.name = "symlink_to_a_file_outside", .kind = Kind::LinkToFile},
+    {.name = "symlink_to_dev_full", .kind = Kind::LinkToDevice},
+    {.name = "hard_link_to_a_file_outside", .kind = Kind::HardLink},
+    {.name = "dangling_symlink", .kind = Kind::Dangling},
+    {.name = "fifo", .kind = Kind::Fifo},
+    {.name = "directory", .kind = Kind::Directory},
+};
+
+using WrittenDataFiles = testing::TestWithParam<std::tuple<Output, Standing>>;
 
 // The files the tests write are their own scratch files: whatever stands under the
 // name is replaced by a new file, never written through. A link to a file outside
@@ -202,114 +374,102 @@ TEST(DataFiles, EachBadFileGivesZeroWithItsMessage)
 // device leaves the device alone, a dangling link creates nothing where it points, a
 // FIFO does not stop the test; each test gives its rate. A name that cannot be
 // removed (a directory) gives the test's open-failure message and 0.
-TEST(DataFiles, WrittenFilesAreMadeAfreshWhateverStandsUnderTheirName)
+TEST_P(WrittenDataFiles, AreMadeAfreshWhateverStandsUnderTheirName)
 {
-    const Bytes sample = musicOgg(44100);
-    const std::vector<int16_t> music = musicPcm(50000);
-    const auto* musicBytes = reinterpret_cast<const unsigned char*>(music.data());
-    const Bytes pcm(musicBytes, musicBytes + music.size() * 2);
+    const auto& [o, standing] = GetParam();
+    const Kind kind = standing.kind;
     const Bytes outsideBytes(5000, 0x5a);
-
-    enum class Kind { LinkToFile, LinkToDevice, HardLink, Dangling, Fifo, Directory };
-    struct Output {
-        const char* name;
-        BenchDataTestFn test;
-        const char* input;  // what the test reads
-        const Bytes* data;
-        const char* openFailure;  // {dir} stands for the data directory
-        bool saysDone;
-    };
-    const Output outputs[] = {
-        {"data.qzw", vorbisDecode, "data.qz", &sample,
-         "Cannot open {dir}/data.qzw for writing: Is a directory\n", true},
-        {"data.qzo", vorbisEncode, "data.qzw", &pcm,
-         "Cannot open {dir}/data.qzo for writing: Is a directory\n", true},
-        {"data.qzp", PPMDBench, "data.qzw", &pcm, "Couldn't open file <{dir}/data.qzp>!\n", false},
-    };
-    const struct {
-        Kind kind;
-        const char* what;
-    } kinds[] = {
-        {Kind::LinkToFile, "a symbolic link to a file outside"},
-        {Kind::LinkToDevice, "a symbolic link to /dev/full"},
-        {Kind::HardLink, "a hard link to a file outside"},
-        {Kind::Dangling, "a dangling symbolic link"},
-        {Kind::Fifo, "a FIFO"},
-        {Kind::Directory, "a directory"},
-    };
-    for (const Output& o : outputs) {
-        for (const auto& k : kinds) {
-            SCOPED_TRACE(std::string(o.name) + " is " + k.what);
-            TempDir data;
-            TempDir elsewhere;
-            const std::string dir = data.path();
-            const std::string name = at(dir, o.name);
-            const std::string outside = elsewhere.file("kept");
-            writeFile(at(dir, o.input), *o.data);
-            if (k.kind == Kind::LinkToFile || k.kind == Kind::HardLink)
-                writeFile(outside, outsideBytes);
-            switch (k.kind) {
-            case Kind::LinkToFile:
-            case Kind::Dangling: ASSERT_EQ(symlink(outside.c_str(), name.c_str()), 0); break;
-            case Kind::LinkToDevice: ASSERT_EQ(symlink("/dev/full", name.c_str()), 0); break;
-            case Kind::HardLink: ASSERT_EQ(link(outside.c_str(), name.c_str()), 0); break;
-            case Kind::Fifo: ASSERT_EQ(mkfifo(name.c_str(), 0600), 0); break;
-            case Kind::Directory:
-                ASSERT_EQ(mkdir(name.c_str(), 0700), 0);
-                writeFile(at(dir, (std::string(o.name) + "/inside").c_str()), outsideBytes);
-                break;
-            }
-            const int files = openFileCount();
-            const Call call = callCapturedWithin(o.test, dir, 20);
-            EXPECT_EQ(openFileCount(), files);
-            struct stat st {};
-            ASSERT_EQ(lstat(name.c_str(), &st), 0);
-            if (k.kind == Kind::Directory) {
-                EXPECT_EQ(call.rate, 0);
-                EXPECT_NE(call.err.find(withDir(o.openFailure, dir)), std::string::npos)
-                    << call.err;
-                EXPECT_TRUE(S_ISDIR(st.st_mode));
-                EXPECT_EQ(readFile(at(dir, (std::string(o.name) + "/inside").c_str())),
-                          outsideBytes);
-                continue;
-            }
-            EXPECT_GT(call.rate, 0) << call.err;
-            EXPECT_EQ(call.err.find("Cannot open"), std::string::npos) << call.err;
-            EXPECT_EQ(call.err.find("Done.") != std::string::npos, o.saysDone) << call.err;
-            EXPECT_TRUE(S_ISREG(st.st_mode)) << "the name holds a file of the test's own";
-            EXPECT_EQ(st.st_nlink, 1u);
-            EXPECT_GT(st.st_size, 0);
-            if (k.kind == Kind::LinkToFile || k.kind == Kind::HardLink) {
-                EXPECT_EQ(readFile(outside), outsideBytes) << "the file outside keeps its bytes";
-            }
-            if (k.kind == Kind::Dangling) {
-                EXPECT_FALSE(fs::exists(fs::symlink_status(outside)));
-            }
-            if (k.kind == Kind::LinkToDevice) {
-                ASSERT_EQ(stat("/dev/full", &st), 0);
-                EXPECT_TRUE(S_ISCHR(st.st_mode));
-            }
-        }
+    TempDir data;
+    TempDir elsewhere;
+    const std::string dir = data.path();
+    const std::string name = at(dir, o.file);
+    const std::string outside = elsewhere.file("kept");
+    writeFile(at(dir, o.input), inputs().*o.data);
+    if (kind == Kind::LinkToFile || kind == Kind::HardLink)
+        writeFile(outside, outsideBytes);
+    switch (kind) {
+    case Kind::LinkToFile:
+    case Kind::Dangling: ASSERT_EQ(symlink(outside.c_str(), name.c_str()), 0); break;
+    case Kind::LinkToDevice: ASSERT_EQ(symlink("/dev/full", name.c_str()), 0); break;
+    case Kind::HardLink: ASSERT_EQ(link(outside.c_str(), name.c_str()), 0); break;
+    case Kind::Fifo: ASSERT_EQ(mkfifo(name.c_str(), 0600), 0); break;
+    case Kind::Directory:
+        ASSERT_EQ(mkdir(name.c_str(), 0700), 0);
+        writeFile(at(dir, (std::string(o.file) + "/inside").c_str()), outsideBytes);
+        break;
+    }
+    const int files = openFileCount();
+    const Call call = callCapturedWithin(o.test, dir, 20);
+    EXPECT_EQ(openFileCount(), files);
+    struct stat st {};
+    ASSERT_EQ(lstat(name.c_str(), &st), 0);
+    if (kind == Kind::Directory) {
+        EXPECT_EQ(call.rate, 0);
+        EXPECT_NE(call.err.find(withDir(o.openFailure, dir)), std::string::npos) << call.err;
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(readFile(at(dir, (std::string(o.file) + "/inside").c_str())), outsideBytes);
+        return;
+    }
+    EXPECT_GT(call.rate, 0) << call.err;
+    EXPECT_EQ(call.err.find("Cannot open"), std::string::npos) << call.err;
+    EXPECT_EQ(call.err.find("Done.") != std::string::npos, o.saysDone) << call.err;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the name holds a file of the test's own";
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_GT(st.st_size, 0);
+    if (kind == Kind::LinkToFile || kind == Kind::HardLink) {
+        EXPECT_EQ(readFile(outside), outsideBytes) << "the file outside keeps its bytes";
+    }
+    if (kind == Kind::Dangling) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(outside)));
+    }
+    if (kind == Kind::LinkToDevice) {
+        ASSERT_EQ(stat("/dev/full", &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
     }
 }
 
-TEST(VorbisBadInput, DataDirectoriesThatCannotBeUsed)
+// Named after the output and what stands under its name.
+std::string writtenCaseName(const testing::TestParamInfo<WrittenDataFiles::ParamType>& info)
 {
+    const auto& [output, standing] = info.param;
+    return std::string(output.name) + "_is_" + standing.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, WrittenDataFiles,
+                         testing::Combine(testing::ValuesIn(kOutputs),
+                                          testing::ValuesIn(kStandings)),
+                         writtenCaseName);
+
+struct DataDirTest {
+    const char* name;
+    BenchDataTestFn test;
+};
+
+const DataDirTest kDataDirTests[] = {
+    {.name = "decode", .test = vorbisDecode},
+    {.name = "encode", .test = vorbisEncode},
+};
+
+using VorbisBadInput = testing::TestWithParam<DataDirTest>;
+
+TEST_P(VorbisBadInput, DataDirectoriesThatCannotBeUsed)
+{
+    const BenchDataTestFn test = GetParam().test;
     // Directories the path buffers cannot hold, or none at all.
     const std::string tooLong(247, 'd');
-    for (BenchDataTestFn test : {vorbisDecode, vorbisEncode}) {
-        Call call = callCaptured(test, "/" + tooLong);
-        EXPECT_EQ(call.rate, 0);
-        EXPECT_NE(call.err.find("Data directory is too long"), std::string::npos) << call.err;
-        call = callCaptured(test, static_cast<char*>(nullptr));
-        EXPECT_EQ(call.rate, 0);
-        EXPECT_NE(call.err.find("No data directory"), std::string::npos) << call.err;
-        call = callCaptured(test, std::string("/nonexistent-korvane-dir"));
-        EXPECT_EQ(call.rate, 0);
-        EXPECT_NE(call.err.find("Cannot open /nonexistent-korvane-dir/"), std::string::npos)
-            << call.err;
-    }
+    Call call = callCaptured(test, "/" + tooLong);
+    EXPECT_EQ(call.rate, 0);
+    EXPECT_NE(call.err.find("Data directory is too long"), std::string::npos) << call.err;
+    call = callCaptured(test, static_cast<char*>(nullptr));
+    EXPECT_EQ(call.rate, 0);
+    EXPECT_NE(call.err.find("No data directory"), std::string::npos) << call.err;
+    call = callCaptured(test, std::string("/nonexistent-korvane-dir"));
+    EXPECT_EQ(call.rate, 0);
+    EXPECT_NE(call.err.find("Cannot open /nonexistent-korvane-dir/"), std::string::npos)
+        << call.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(, VorbisBadInput, testing::ValuesIn(kDataDirTests), kRowName);
 
 TEST(VorbisDecode, EmptySampleGivesEmptyPcm)
 {
@@ -330,36 +490,51 @@ double quarterSecondClock()
     return readings[std::min<std::size_t>(g_clockReadings++, 3)];
 }
 
+struct RateCase {
+    const char* name;
+    Bytes (*sample)();
+    std::size_t pcmBytes;  // frames x channels x 2
+    long rate;             // whole KiB / 0.25 s
+};
+
+const RateCase kRateCases[] = {
+    {.name = "stereo",
+     .sample = [] { return musicOgg(44100); },
+     .pcmBytes = 44100 * 2 * 2,
+     .rate = 172 * 4},
+    {.name = "a_stereo_and_a_mono_stream",
+     .sample =
+         [] {
+             Bytes chain = musicOgg(30000, 2, 44100, 11);
+             const Bytes mono = musicOgg(20000, 1, 22050, 12);
+             chain.insert(chain.end(), mono.begin(), mono.end());
+             return chain;
+         },
+     .pcmBytes = 30000 * 2 * 2 + 20000 * 2,
+     .rate = 156 * 4},
+};
+
+using VorbisDecodeRate = testing::TestWithParam<RateCase>;
+
 // The rate counts the PCM written (whole KiB of data.qzw per second), all streams of
 // a chain together, not the compressed sample read.
-TEST(VorbisDecode, RateCountsThePcmWritten)
+TEST_P(VorbisDecodeRate, CountsThePcmWritten)
 {
-    Bytes chain = musicOgg(30000, 2, 44100, 11);
-    const Bytes mono = musicOgg(20000, 1, 22050, 12);
-    chain.insert(chain.end(), mono.begin(), mono.end());
-    const struct {
-        const char* name;
-        Bytes sample;
-        std::size_t pcmBytes;  // frames x channels x 2
-        long rate;             // whole KiB / 0.25 s
-    } cases[] = {
-        {"stereo", musicOgg(44100), 44100 * 2 * 2, 172 * 4},
-        {"a stereo and a mono stream", chain, 30000 * 2 * 2 + 20000 * 2, 156 * 4},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        writeFile(dir.file("data.qz"), c.sample);
-        std::vector<char> path(dir.path().begin(), dir.path().end());
-        path.push_back('\0');
-        g_clockReadings = 0;
-        testing::internal::CaptureStderr();
-        const long rate = bench::vorbis::decodeSample(path.data(), quarterSecondClock);
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(readFile(dir.file("data.qzw")).size(), c.pcmBytes) << err;
-        EXPECT_EQ(rate, c.rate) << "the sample holds " << c.sample.size() << " bytes";
-    }
+    const RateCase& c = GetParam();
+    const Bytes sample = c.sample();
+    TempDir dir;
+    writeFile(dir.file("data.qz"), sample);
+    std::vector<char> path(dir.path().begin(), dir.path().end());
+    path.push_back('\0');
+    g_clockReadings = 0;
+    testing::internal::CaptureStderr();
+    const long rate = bench::vorbis::decodeSample(path.data(), quarterSecondClock);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readFile(dir.file("data.qzw")).size(), c.pcmBytes) << err;
+    EXPECT_EQ(rate, c.rate) << "the sample holds " << sample.size() << " bytes";
 }
+
+INSTANTIATE_TEST_SUITE_P(, VorbisDecodeRate, testing::ValuesIn(kRateCases), kRowName);
 
 // A chain of a stereo and a mono stream: each announces itself, and the PCM of the
 // two follows one another, each in its own channel count.
@@ -429,29 +604,42 @@ TEST(VorbisDecode, OvershootIsSaturatedAndReported)
     EXPECT_NE(std::find(got.begin(), got.end(), int16_t{-32768}), got.end());
 }
 
+struct FramesCase {
+    const char* name;
+    std::size_t length;  // bytes of data.qzw
+};
+
+const FramesCase kFramesCases[] = {
+    {.name = "no_bytes", .length = 0},
+    {.name = "1000_frames_and_3_bytes", .length = 4003},
+    {.name = "2048_frames_and_2_bytes", .length = 8194},
+    {.name = "3000_frames", .length = 12000},
+};
+
+using VorbisEncodeFrames = testing::TestWithParam<FramesCase>;
+
 // The input is read as whole stereo frames; the bytes of an incomplete last frame
 // are dropped. The output always declares 2 channels at 44,100 Hz, and the nominal
 // bit rate of quality 0.4 at that rate in stereo, 128 kbit/s.
-TEST(VorbisEncode, FramesAreTheWholeFramesOfTheInput)
+TEST_P(VorbisEncodeFrames, AreTheWholeFramesOfTheInput)
 {
+    const std::size_t length = GetParam().length;
     const std::vector<int16_t> music = musicPcm(3000);
     const auto* bytes = reinterpret_cast<const unsigned char*>(music.data());
-    for (std::size_t length :
-         {std::size_t{0}, std::size_t{4003}, std::size_t{8194}, std::size_t{12000}}) {
-        SCOPED_TRACE(length);
-        TempDir dir;
-        writeFile(dir.file("data.qzw"), Bytes(bytes, bytes + length));
-        Call call = callCaptured(vorbisEncode, dir.path());
-        EXPECT_EQ(call.err, "Done.\n");
-        Decoded d = decodeWithVorbisfile(dir.file("data.qzo"));
-        ASSERT_TRUE(d.opened);
-        EXPECT_EQ(d.channels, std::vector<int>{2});
-        EXPECT_EQ(d.rates, std::vector<long>{44100});
-        EXPECT_EQ(d.nominalBitrate, 128000);
-        EXPECT_EQ(d.frames, static_cast<long long>(length / 4));
-        EXPECT_EQ(d.pcm.size(), length / 4 * 2);
-    }
+    TempDir dir;
+    writeFile(dir.file("data.qzw"), Bytes(bytes, bytes + length));
+    Call call = callCaptured(vorbisEncode, dir.path());
+    EXPECT_EQ(call.err, "Done.\n");
+    Decoded d = decodeWithVorbisfile(dir.file("data.qzo"));
+    ASSERT_TRUE(d.opened);
+    EXPECT_EQ(d.channels, std::vector<int>{2});
+    EXPECT_EQ(d.rates, std::vector<long>{44100});
+    EXPECT_EQ(d.nominalBitrate, 128000);
+    EXPECT_EQ(d.frames, static_cast<long long>(length / 4));
+    EXPECT_EQ(d.pcm.size(), length / 4 * 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(, VorbisEncodeFrames, testing::ValuesIn(kFramesCases), kRowName);
 
 TEST(VorbisEncode, SerialFollowsTheClockAndLeavesRandAlone)
 {

@@ -12,6 +12,7 @@
 
 #include "core/Format.h"
 #include "core/GraphData.h"
+#include "core/GraphMetrics.h"
 #include "core/Globals.h"
 #include "ui/CAddDialog.h"
 #include "res/Fonts.h"
@@ -27,6 +28,8 @@ constexpr unsigned kBalloonOptions = 0x841;
 // Kept in the bars' style as the page has always set it; it changes nothing
 // in the drawing.
 constexpr std::uint32_t kBarStyleExtra = 0x2000;
+// The metric list holds one string per metric, in metric order.
+static_assert(IDS_METRIC_LAST - IDS_METRIC_FIRST + 1 == kGraphMetrics);
 
 DlgTemplate MakeTemplate()
 {
@@ -137,8 +140,8 @@ bool CDlgGraph::OnInitDialog()
 
     m_cbGraphType = GetDlgItem<QComboBox>(this, IDC_GRAPH_TYPE);
     if (m_cbGraphType) {
-        for (int id = IDS_METRIC_FIRST; id <= IDS_METRIC_LAST; ++id)
-            m_cbGraphType->addItem(LoadResString(id));
+        for (int metric = 0; metric < kGraphMetrics; ++metric)
+            m_cbGraphType->addItem(LoadResString(IDS_METRIC_FIRST + metric));
         WidenDropDown(m_cbGraphType);
         m_cbGraphType->setCurrentIndex(0);
     }

@@ -628,20 +628,41 @@ const char* FileKind(mode_t mode)
     return "not a regular file";
 }
 
+// A note followed by another one (a write's own, which names what an ended
+// write left), either of them possibly empty.
+std::string WithNote(const std::string& first, const std::string& then)
+{
+    if (first.empty() || then.empty())
+        return first + then;
+    return first + " " + then;
+}
+
 std::string BackupName(const std::string& fileName)
 {
     return fileName + ".bak";
 }
 
-// Keeps the file's old bytes in its backup copy; an existing copy with the
-// same bytes will do, one with other bytes is never overwritten.
-FileWriteResult KeepBackup(const std::string& fileName, const std::string& bytes)
+// Keeps the file's old bytes (read from the file of status st) in its backup
+// copy; an existing copy with the same bytes will do, one with other bytes is
+// never overwritten. A backup name that leads to the file itself (a hard
+// link, a symbolic link) keeps nothing: the write would change both.
+FileWriteResult KeepBackup(const std::string& fileName, const std::string& bytes,
+                           const struct stat& st)
 {
     const std::string backup = BackupName(fileName);
+    FileWriteResult refused;
+    if (struct stat named{}; ::stat(backup.c_str(), &named) == 0 && named.st_dev == st.st_dev &&
+                             named.st_ino == st.st_ino) {
+        refused.error = "\"" + fileName + "\" could not be read whole, and its copy \"" + backup +
+                        "\" is the same file as \"" + fileName +
+                        "\" (a second name of it, or a link to it), so no copy of it can be "
+                        "kept there; nothing was written: move \"" +
+                        backup + "\" away";
+        return refused;
+    }
     const RegularFileRead existing = ReadRegularFile(backup, CGraphData::kMaxFileBytes);
     if (existing.ok() && existing.bytes == bytes)
         return FileWriteResult{true, {}, {}};
-    FileWriteResult refused;
     if (existing.status != RegularFileRead::Status::Missing) {
         refused.error = "\"" + fileName + "\" could not be read whole, and its copy \"" + backup +
                         "\" already exists";
@@ -685,6 +706,7 @@ CGraphData::CGraphData()
 void CGraphData::LoadDatabase(const std::string& fileName)
 {
     RegularFileRead file = ReadRegularFile(fileName, kMaxFileBytes);
+    m_file.leftOver = ::LeftOverCopies(fileName);
     m_file.name = fileName;
     m_file.existed = file.status != RegularFileRead::Status::Missing;
     m_file.known = false;
@@ -963,11 +985,13 @@ FileWriteResult CGraphData::SaveDatabase(const std::string& fileName)
             return written;
         TakeSystemsOf(theirs);
         RememberWritten(fileName);
-        written.note = "\"" + fileName + "\" had been changed since this program read it. Its " +
-                       std::to_string(kept) + " systems were kept, and " +
-                       (added == 1 ? std::string("the system added here was")
-                                   : "the " + std::to_string(added) + " systems added here were") +
-                       " written after them.";
+        written.note = WithNote(
+            "\"" + fileName + "\" had been changed since this program read it. Its " +
+                std::to_string(kept) + " systems were kept, and " +
+                (added == 1 ? std::string("the system added here was")
+                            : "the " + std::to_string(added) + " systems added here were") +
+                " written after them.",
+            written.note);
         return written;
     }
 
@@ -984,16 +1008,19 @@ FileWriteResult CGraphData::SaveDatabase(const std::string& fileName)
         refused.error = "\"" + fileName + "\" changed while it was read; try again";
         return refused;
     }
-    if (FileWriteResult kept = KeepBackup(fileName, old.bytes); !kept.ok)
+    FileWriteResult kept = KeepBackup(fileName, old.bytes, old.st);
+    if (!kept.ok)
         return kept;
     FileWriteResult written = WriteAndRemember(fileName);
     if (!written.ok)
         return written;
-    written.note = (changed ? "\"" + fileName +
-                                  "\" had been changed since this program read it, and " + why + "."
-                            : "\"" + fileName + "\" " + why + ".") +
-                   " Its old content was kept in \"" + BackupName(fileName) + "\", and the " +
-                   std::to_string(held) + " systems held here were written to it.";
+    written.note =
+        WithNote((changed ? "\"" + fileName +
+                                "\" had been changed since this program read it, and " + why + "."
+                          : "\"" + fileName + "\" " + why + ".") +
+                     " Its old content was kept in \"" + BackupName(fileName) + "\", and the " +
+                     std::to_string(held) + " systems held here were written to it.",
+                 WithNote(kept.note, written.note));
     return written;
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CResults;
 class XmlLineWriter;
@@ -54,9 +55,9 @@ public:
     // Counts one more slot in use (the caller has just filled slot
     // m_nNumber), then writes slots 1 to m_nNumber - 1 to the file. The
     // file is replaced as a whole (ReplaceFileContents): a failed write
-    // leaves it as it was, or its old content in a copy the error names, and
-    // the database keeps the raised count. A full database is written
-    // without raising the count.
+    // leaves it as it was (or, where its old content could not be put back,
+    // that content in a copy the error names), and the database keeps the
+    // raised count. A full database is written without raising the count.
     //
     // Nothing the file holds is lost by the write, and no system this
     // database holds. When the file is not the one this database loaded as
@@ -67,8 +68,9 @@ public:
     // written. Anything else (a file that cannot be read whole, or one with
     // fewer systems) has its old bytes kept beside it in fileName + ".bak"
     // first, and the systems held here are written; where the copy cannot be
-    // kept (it holds other bytes already, the file cannot be read at all)
-    // the write is refused, with the reason. The result's note says which of
+    // kept (it holds other bytes already, it is the file itself under a
+    // second name or through a link, the file cannot be read at all) the
+    // write is refused, with the reason. The result's note says which of
     // the two happened. Saves of the same file take turns through a lock on
     // fileName + ".lock", held from the look at the file through the rename;
     // one that cannot have it within kSaveLockWaitMs is refused.
@@ -84,6 +86,10 @@ public:
     // first place that differs, for the user.
     bool ReadWhole() const { return m_file.whole; }
     const std::string& ReadProblem() const { return m_file.problem; }
+    // The copies of the file's old content that writes of it left beside it
+    // when they were ended before they were complete, as LoadDatabase found
+    // them (see ::LeftOverCopies); the file may be cut or mixed.
+    const std::vector<std::string>& LeftOverCopies() const { return m_file.leftOver; }
     // Whether LoadDatabase found a file under the name it was given.
     bool FileExisted() const { return m_file.existed; }
 
@@ -127,8 +133,9 @@ private:
         // The count right after the load or write: slots from here on were
         // added since.
         int number = 2;
-        int count = 2;    // the count the file gave, as read
-        int systems = 1;  // the System elements it held
+        int count = 2;                      // the count the file gave, as read
+        int systems = 1;                    // the System elements it held
+        std::vector<std::string> leftOver;  // copies that ended writes left
     };
     int AddedSinceFile() const { return m_nNumber - m_file.number; }
     // Copies the systems (slots 1 to 49, texts and values) and the count.

@@ -1,6 +1,7 @@
 #include "ReplaceFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <signal.h>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -62,12 +64,12 @@ constexpr std::string_view kKeptCopySuffix = ".old";
 constexpr std::size_t kTemporaryTailBytes = 1 + kNameDigits + kTemporarySuffix.size();
 static_assert(kKeptCopySuffix.size() == kTemporarySuffix.size());
 
-// Whether name is a temporary file's name of this stem: stem + "." + exactly
-// six digits + ".tmp", as a write makes it, and nothing else.
-bool IsTemporaryName(std::string_view name, std::string_view stem)
+// Whether name is the name of a file a write makes of this stem: stem + "."
+// + exactly six digits + suffix (".tmp" or ".old"), and nothing else.
+bool IsWritersName(std::string_view name, std::string_view stem, std::string_view suffix)
 {
     if (name.size() != stem.size() + kTemporaryTailBytes || !name.starts_with(stem) ||
-        name[stem.size()] != '.' || !name.ends_with(kTemporarySuffix))
+        name[stem.size()] != '.' || !name.ends_with(suffix))
         return false;
     const std::string_view digits = name.substr(stem.size() + 1, kNameDigits);
     return digits.find_first_not_of("0123456789") == std::string_view::npos;
@@ -97,7 +99,8 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& base)
     const std::string shortStem = ShortStemOf(base);
     const std::time_t now = std::time(nullptr);
     while (const dirent* e = ::readdir(d)) {
-        if (!IsTemporaryName(e->d_name, stem) && !IsTemporaryName(e->d_name, shortStem))
+        if (!IsWritersName(e->d_name, stem, kTemporarySuffix) &&
+            !IsWritersName(e->d_name, shortStem, kTemporarySuffix))
             continue;
         const std::string path = dir + "/" + e->d_name;
         const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
@@ -115,9 +118,99 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& base)
     ::closedir(d);
 }
 
-// Opens a new file of the name stem + "." + six digits + suffix in dir, with
-// the given mode less the umask. O_EXCL guarantees that the file is ours. A
-// temporary file is locked until it is closed (see RemoveStaleTemporaries).
+// The copies of the old content that writes in place of the target left
+// beside it when they were ended before they were complete (killed, or the
+// machine stopped), as paths (dir + "/" + name), in name order. A writer
+// holds a lock on its copy while it writes; a copy that can be locked has no
+// living writer. One that cannot even be opened to be asked is named too:
+// it may hold the only whole copy of the old content. Every user's copy
+// counts, since a member of the file's group may have made it.
+std::vector<std::string> LeftOverCopyPaths(const std::string& dir, const std::string& base)
+{
+    std::vector<std::string> copies;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr)
+        return copies;
+    const std::string stem = "." + base;
+    const std::string shortStem = ShortStemOf(base);
+    while (const dirent* e = ::readdir(d)) {
+        if (!IsWritersName(e->d_name, stem, kKeptCopySuffix) &&
+            !IsWritersName(e->d_name, shortStem, kKeptCopySuffix))
+            continue;
+        const std::string path = dir + "/" + e->d_name;
+        struct stat named {};
+        if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+            continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        bool living = false;
+        if (fd >= 0) {
+            living = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            ::close(fd);
+        }
+        if (!living)
+            copies.push_back(path);
+    }
+    ::closedir(d);
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
+// The words that name the copies that ended writes of path left, as part of
+// a sentence: "an earlier write of ... left the file's content of before it
+// in ...".
+std::string LeftOverWords(const std::string& path, const std::vector<std::string>& copies)
+{
+    std::string words = "an earlier write of \"" + path + "\" was ended before it was complete " +
+                        "and left the file's content of before it in ";
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        if (i > 0)
+            words += i + 1 == copies.size() ? " and " : ", ";
+        words += "\"" + copies[i] + "\"";
+    }
+    return words + (copies.size() == 1 ? ", which is" : ", which are") +
+           " left as it is; see whether the file is whole, and remove the copy once it is not "
+           "needed";
+}
+
+// Keeps a write's SIGXFSZ from ending the program: a write past the file
+// size limit (ulimit -f) then fails with EFBIG, as a full disk fails with
+// ENOSPC, and is handled as any failed write. The signal is blocked for the
+// calling thread only, while the object lives, and one that the write raised
+// is taken before the old mask comes back; the disposition of the signal is
+// left alone, so that other threads and the programs this one starts see
+// the signal as they would without it.
+class FileSizeSignalHeld {
+public:
+    FileSizeSignalHeld()
+    {
+        sigemptyset(&m_set);
+        sigaddset(&m_set, SIGXFSZ);
+        m_blocked = ::pthread_sigmask(SIG_BLOCK, &m_set, &m_old) == 0;
+    }
+    ~FileSizeSignalHeld()
+    {
+        if (!m_blocked || sigismember(&m_old, SIGXFSZ))
+            return;  // blocked before: what is pending is the caller's
+        const timespec none{};
+        while (::sigtimedwait(&m_set, nullptr, &none) == SIGXFSZ) {
+        }
+        ::pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
+    FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
+
+private:
+    sigset_t m_set;
+    sigset_t m_old;
+    bool m_blocked = false;
+};
+
+// Opens a new file of the name stem + "." + six digits + suffix in dir, for
+// reading and writing, with the given mode less the umask. O_EXCL guarantees
+// that the file is ours. The file is locked until it is closed: a temporary
+// file so that no other write removes it (RemoveStaleTemporaries), a copy of
+// the old content so that it is told from one an ended write left
+// (LeftOverCopies).
 int CreateBeside(const std::string& dir, const std::string& stem, std::string_view suffix,
                  mode_t mode, std::string& createdPath, int& err)
 {
@@ -127,10 +220,9 @@ int CreateBeside(const std::string& dir, const std::string& stem, std::string_vi
         char digits[kNameDigits + 2];
         std::snprintf(digits, sizeof digits, "%06u", static_cast<unsigned>(rng() % 1000000));
         createdPath = dir + "/" + stem + "." + digits + std::string(suffix);
-        const int fd = ::open(createdPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int fd = ::open(createdPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
-            if (suffix == kTemporarySuffix)
-                ::flock(fd, LOCK_EX | LOCK_NB);
+            ::flock(fd, LOCK_EX | LOCK_NB);
             return fd;
         }
         if (errno != EEXIST) {
@@ -243,12 +335,14 @@ bool TakeOverFile(int fd, const std::string& old, const struct stat& st)
            (made.st_mode & 07777) == (st.st_mode & 07777);
 }
 
-// Copies the bytes of the open file from to the open file to.
-bool CopyBytes(int from, int to, int& readErr, int& writeErr)
+// Copies the bytes of the open file from to the same places of the open
+// file to; copied is how many.
+bool CopyBytes(int from, int to, off_t& copied, int& readErr, int& writeErr)
 {
     std::vector<char> buffer(64 * 1024);
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(from, buffer.data(), buffer.size(), at);
+    copied = 0;
+    for (;;) {
+        const ssize_t n = ::pread(from, buffer.data(), buffer.size(), copied);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -257,20 +351,32 @@ bool CopyBytes(int from, int to, int& readErr, int& writeErr)
         }
         if (n == 0)
             return true;
-        if (!WriteAllAt(to, std::string_view(buffer.data(), static_cast<std::size_t>(n)), at,
+        if (!WriteAllAt(to, std::string_view(buffer.data(), static_cast<std::size_t>(n)), copied,
                         writeErr))
             return false;
-        at += n;
+        copied += n;
+    }
+}
+
+void SyncDirectory(const std::string& dir)
+{
+    if (const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
+        (void)::fsync(d);
+        ::close(d);
     }
 }
 
 // Writes bytes over the file itself, for a file that a new file renamed over
 // it could not replace whole: another user's, one of more than one name, one
 // with attributes the user cannot set. Its old bytes are first kept in a copy
-// beside it (stem + "." + six digits + ".old") and flushed to the disk, so
-// that a write that fails or is cut short loses nothing; the copy is removed
-// once the new bytes are on the disk. A write that fails leaves the copy, and
-// its error says where it is.
+// beside it (stem + "." + six digits + ".old") and flushed to the disk; the
+// copy is locked while the write goes on. A write that fails (a full disk,
+// the file size limit) puts the old bytes and length back from the copy
+// before it reports its error, so that the file holds its old content or
+// all of the new; the copy is removed once the file is whole again, or stays,
+// named in the error, when the old content cannot be put back. A write that
+// is ended (killed, the machine stopped) leaves the copy, which
+// LeftOverCopies finds.
 FileWriteResult WriteInPlace(const std::string& path, const std::string& target,
                              const std::string& dir, const std::string& stem, const struct stat& st,
                              std::string_view bytes)
@@ -301,27 +407,22 @@ FileWriteResult WriteInPlace(const std::string& path, const std::string& target,
     if (::fstat(copy, &made) == 0)
         (void)::fchmod(copy, st.st_mode & (made.st_gid == st.st_gid ? 0666 : 0606));
     int readErr = 0;
-    bool kept = CopyBytes(fd, copy, readErr, err);
+    off_t oldSize = 0;
+    bool kept = CopyBytes(fd, copy, oldSize, readErr, err);
     if (kept && ::fsync(copy) != 0) {
-        err = errno;
-        kept = false;
-    }
-    if (::close(copy) != 0 && kept) {
         err = errno;
         kept = false;
     }
     if (!kept) {
         ::unlink(copyPath.c_str());
+        ::close(copy);
         ::close(fd);
         if (readErr != 0)
             return Failure("Cannot read", path, readErr);
         return Failure("Cannot keep a copy of \"" + path + "\" in", dir, err);
     }
     // The copy's name, too, must outlive a crash.
-    if (const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
-        (void)::fsync(d);
-        ::close(d);
-    }
+    SyncDirectory(dir);
 
     bool ok = WriteAllAt(fd, bytes, 0, err);
     if (ok && ::fsync(fd) != 0) {
@@ -336,17 +437,110 @@ FileWriteResult WriteInPlace(const std::string& path, const std::string& target,
         err = errno;
         ok = false;
     }
-    if (::close(fd) != 0 && ok) {
+    if (ok) {
+        // Flushed: what close could still report is already on the disk.
+        ::unlink(copyPath.c_str());
+        ::close(copy);
+        ::close(fd);
+        SyncDirectory(dir);
+        return FileWriteResult{true, {}, {}};
+    }
+
+    // The old bytes go back where they were, and the file its old length: the
+    // blocks they take are the file's already, so a full disk takes them.
+    FileWriteResult r = Failure("Cannot write", path, err);
+    int restoreReadErr = 0;
+    int restoreErr = 0;
+    off_t restored = 0;
+    bool back = CopyBytes(copy, fd, restored, restoreReadErr, restoreErr) && restored == oldSize;
+    if (back && ::ftruncate(fd, oldSize) != 0) {
+        restoreErr = errno;
+        back = false;
+    }
+    if (back && ::fsync(fd) != 0) {
+        restoreErr = errno;
+        back = false;
+    }
+    if (back) {
+        ::unlink(copyPath.c_str());
+        r.error += "; it holds its old content again";
+    } else {
+        const int why = restoreReadErr != 0 ? restoreReadErr : restoreErr;
+        r.error += "; its old content could not be put back";
+        if (why != 0)
+            r.error += std::string(" (") + std::strerror(why) + ")";
+        r.error += " and is kept in \"" + copyPath + "\"";
+    }
+    ::close(copy);
+    ::close(fd);
+    if (back)
+        SyncDirectory(dir);
+    return r;
+}
+
+// Writes bytes to the file at target (path as the caller named it), which
+// exists when existing (status st) and lies in dir under the name base.
+FileWriteResult WriteTarget(const std::string& path, const std::string& target,
+                            const std::string& dir, const std::string& base, bool existing,
+                            const struct stat& st, std::string_view bytes)
+{
+    RemoveStaleTemporaries(dir, base);
+    // A name too long for its directory is the name's fault, not the
+    // directory's.
+    const std::string stem = TemporaryStem(dir, base, kTemporaryTailBytes);
+    if (stem.empty())
+        return Failure("Cannot write", path, ENAMETOOLONG);
+    // A new file would take only this name: the others would keep the old
+    // content.
+    if (existing && st.st_nlink > 1)
+        return WriteInPlace(path, target, dir, stem, st, bytes);
+
+    std::string tempPath;
+    int err = 0;
+    // Mode 0666 lets the umask decide the permissions of a new file.
+    const int fd = CreateBeside(dir, stem, kTemporarySuffix, 0666, tempPath, err);
+    if (fd < 0 && err == ENAMETOOLONG)
+        return Failure("Cannot write", path, err);
+    if (fd < 0)
+        return Failure("Cannot create a file in", dir, err);
+
+    bool ok = WriteAllAt(fd, bytes, 0, err);
+    const bool taken = !ok || !existing || TakeOverFile(fd, target, st);
+    if (ok && taken && ::fsync(fd) != 0) {
         err = errno;
         ok = false;
     }
-    if (!ok) {
-        FileWriteResult r = Failure("Cannot write", path, err);
-        r.error += "; its old content is kept in \"" + copyPath + "\"";
-        return r;
+    if (ok && !taken) {
+        ::unlink(tempPath.c_str());
+        ::close(fd);
+        return WriteInPlace(path, target, dir, stem, st, bytes);
     }
-    ::unlink(copyPath.c_str());
+    // The temporary file stays open, and so locked, through the rename: no
+    // other write takes it for one an ended write left. Once it is flushed,
+    // what close could still report is on the disk already.
+    if (ok && ::rename(tempPath.c_str(), target.c_str()) != 0) {
+        err = errno;
+        ok = false;
+    }
+    if (!ok)
+        ::unlink(tempPath.c_str());
+    ::close(fd);
+    if (!ok)
+        return Failure("Cannot write", path, err);
     return FileWriteResult{true, {}, {}};
+}
+
+// The file that a write of path writes: path itself, or the file a symbolic
+// link at path leads to (empty when it leads nowhere).
+std::string FollowedTarget(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr)
+        return {};
+    return resolved;
 }
 
 }  // namespace
@@ -418,47 +612,31 @@ FileWriteResult ReplaceFileContents(const std::string& path, std::string_view by
 
     const std::string dir = DirectoryOf(target);
     const std::string base = target.substr(target.rfind('/') + 1);
-    RemoveStaleTemporaries(dir, base);
-    // A name too long for its directory is the name's fault, not the
-    // directory's.
-    const std::string stem = TemporaryStem(dir, base, kTemporaryTailBytes);
-    if (stem.empty())
-        return Failure("Cannot write", path, ENAMETOOLONG);
-    // A new file would take only this name: the others would keep the old
-    // content.
-    if (existing && st.st_nlink > 1)
-        return WriteInPlace(path, target, dir, stem, st, bytes);
+    // A copy that an ended write in place left may hold the only whole copy
+    // of the old content: it is named, whatever this write does, and left
+    // as it is.
+    const std::vector<std::string> leftOver = LeftOverCopyPaths(dir, base);
+    FileWriteResult r;
+    {
+        const FileSizeSignalHeld held;
+        r = WriteTarget(path, target, dir, base, existing, st, bytes);
+    }
+    if (!leftOver.empty()) {
+        const std::string words = LeftOverWords(path, leftOver);
+        if (!r.ok) {
+            r.error += "; " + words;
+        } else {
+            r.note = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0]))) +
+                     words.substr(1) + ".";
+        }
+    }
+    return r;
+}
 
-    std::string tempPath;
-    int err = 0;
-    // Mode 0666 lets the umask decide the permissions of a new file.
-    const int fd = CreateBeside(dir, stem, kTemporarySuffix, 0666, tempPath, err);
-    if (fd < 0 && err == ENAMETOOLONG)
-        return Failure("Cannot write", path, err);
-    if (fd < 0)
-        return Failure("Cannot create a file in", dir, err);
-
-    bool ok = WriteAllAt(fd, bytes, 0, err);
-    const bool taken = !ok || !existing || TakeOverFile(fd, target, st);
-    if (ok && taken && ::fsync(fd) != 0) {
-        err = errno;
-        ok = false;
-    }
-    if (::close(fd) != 0 && ok) {
-        err = errno;
-        ok = false;
-    }
-    if (ok && !taken) {
-        ::unlink(tempPath.c_str());
-        return WriteInPlace(path, target, dir, stem, st, bytes);
-    }
-    if (ok && ::rename(tempPath.c_str(), target.c_str()) != 0) {
-        err = errno;
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(tempPath.c_str());
-        return Failure("Cannot write", path, err);
-    }
-    return FileWriteResult{true, {}, {}};
+std::vector<std::string> LeftOverCopies(const std::string& path)
+{
+    const std::string target = FollowedTarget(path);
+    if (target.empty())
+        return {};
+    return LeftOverCopyPaths(DirectoryOf(target), target.substr(target.rfind('/') + 1));
 }

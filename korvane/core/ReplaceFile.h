@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The outcome of writing a file: ok, or a text that says what failed, for the
 // user.
@@ -21,24 +22,31 @@ struct FileWriteResult {
 // are flushed to the disk, and the temporary file is renamed over the target.
 // On any failure the temporary file is removed and the target is left as it
 // was. An existing file stays the same file to its users: the new one gets
-// its owner, group, permission bits and extended attributes (user
-// attributes, access control lists). Where a new file cannot get them (a
-// file of another user, whom only root may give a file to; an attribute the
-// user may not set) or would take only one of the file's names (a file with
-// hard links), the file is written in place instead: its old bytes are first
-// kept in a copy beside it (".name.NNNNNN.old", flushed to the disk), the
-// new bytes are written over the old ones, and the copy is removed once they
-// are on the disk; a write that fails leaves the copy, and its error names
-// it. A symbolic link is followed, so the file it points to is replaced and
-// the link stays; a link that leads to no file is refused, and stays. A
-// target that is not a regular file (directory, device, FIFO, socket), or
-// one the user may not write or has write-protected, is refused and left
-// alone. The temporary files that earlier writes of the same target left
-// behind when they were ended before their rename (".name.NNNNNN.tmp", six
-// digits, or the short name below) are removed when they are the user's
-// own; a writer holds a lock on its own until the rename, so that no living
-// write loses its file, and names of any other form are left alone. A name
-// longer than its file system takes is refused as too long.
+// its owner, group, permission bits and the extended attributes the user can
+// read (user attributes, access control lists). Where a new file cannot get
+// them (a file of another user, whom only root may give a file to; an
+// attribute the user may not set) or would take only one of the file's names
+// (a file with hard links), the file is written in place instead: its old
+// bytes are first kept in a copy beside it (".name.NNNNNN.old", flushed to
+// the disk), the new bytes are written over the old ones, and the copy is
+// removed once they are on the disk. A write in place that fails puts the old
+// bytes and length back from the copy and removes it; only when that fails
+// too does the copy stay, and the error names it. A write past the file size
+// limit fails with EFBIG like any other (SIGXFSZ does not end the program). A
+// copy that an ended write in place left (the program killed, the machine
+// stopped) is never removed or overwritten: each later write of the file
+// names it, in its note or its error (see LeftOverCopies). A symbolic link
+// is followed, so the file it points to is replaced and the link stays; a
+// link that leads to no file is refused, and stays. A target that is not a
+// regular file (directory, device, FIFO, socket), or one the user may not
+// write or has write-protected, is refused and left alone. The temporary
+// files that earlier writes of the same target left behind when they were
+// ended before their rename (".name.NNNNNN.tmp", six digits, or the short
+// name below) are removed when they are the user's own; a writer holds a lock
+// on its own through the rename (and on its copy while it writes in place),
+// so that no living write loses its file, and names of any other form are
+// left alone. A name longer than its file system takes is refused as too
+// long.
 FileWriteResult ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 // How the names of the temporary files for the file named base in directory
@@ -48,3 +56,9 @@ FileWriteResult ReplaceFileContents(const std::string& path, std::string_view by
 // file system takes can be written. Empty when base itself is longer than
 // the limit.
 std::string TemporaryStem(const std::string& dir, const std::string& base, std::size_t tailBytes);
+
+// The copies of the old content (".name.NNNNNN.old", or the short name) that
+// writes in place of the file at path (or where a symbolic link at path
+// leads) left beside it when they were ended before they were complete, as
+// paths, in name order; a copy that a living write holds is not among them.
+std::vector<std::string> LeftOverCopies(const std::string& path);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/ChildProcess.h"
 #include "../support/MetricOrder.h"
 #include "../support/SameXmlTree.h"
 #include "../support/SampleRecords.h"
@@ -18,8 +19,10 @@
 
 #include <algorithm>
 #include <barrier>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -684,8 +687,10 @@ TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
         std::string bytes;
         const char* problem;  // part of ReadProblem()
         Expect expect;
-        std::string oldBackup;           // a results.xml.bak that is already there
-        const char* backupIs = nullptr;  // "a FIFO", "a directory": results.xml.bak is that
+        std::string oldBackup;  // a results.xml.bak that is already there
+        // "a FIFO", "a directory": results.xml.bak is that; "a hard link",
+        // "a symbolic link": it is results.xml itself, under that name.
+        const char* backupIs = nullptr;
         // When given: the second system's CPU and Overall as read.
         const char* cpu = nullptr;
         int overall = 2;
@@ -714,6 +719,10 @@ TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
          Expect::Refused, "", "a FIFO"},
         {"a directory of the backup's name is there", Kind::Bytes, "<<" + users, "damaged",
          Expect::Refused, "", "a directory"},
+        {"the backup's name is a second name of the file", Kind::Bytes, "<<" + users, "damaged",
+         Expect::Refused, "", "a hard link"},
+        {"the backup's name is a symbolic link to the file", Kind::Bytes, "<<" + users, "damaged",
+         Expect::Refused, "", "a symbolic link"},
         {"over the size cap", Kind::OverCap, users, "larger than", Expect::Refused, ""},
         {"unreadable", Kind::Unreadable, users, "could not be opened", Expect::Refused, ""},
         {"a FIFO", Kind::Fifo, "", "not a regular file", Expect::Refused, ""},
@@ -855,10 +864,6 @@ TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.kind == Kind::Unreadable && ::geteuid() == 0) {
-            std::cout << "[ SKIPPED  ] row \"" << c.name << "\": root reads any file\n";
-            continue;
-        }
         TempDir dir;
         const fs::path file = dir / "results.xml";
         const fs::path backup = dir / "results.xml.bak";
@@ -873,11 +878,44 @@ TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
         }
         if (!c.oldBackup.empty())
             WriteBytes(backup, c.oldBackup);
-        if (c.backupIs && std::string(c.backupIs) == "a FIFO")
+        const std::string backupIs = c.backupIs ? c.backupIs : "";
+        const bool backupIsFile = backupIs == "a hard link" || backupIs == "a symbolic link";
+        if (backupIs == "a FIFO")
             ASSERT_EQ(::mkfifo(backup.c_str(), 0644), 0);
-        else if (c.backupIs)
+        else if (backupIs == "a directory")
             fs::create_directory(backup);
+        else if (backupIs == "a hard link")
+            fs::create_hard_link(file, backup);
+        else if (backupIs == "a symbolic link")
+            fs::create_symlink("results.xml", backup);
         const std::string original = c.kind == Kind::Bytes ? c.bytes : "";
+        struct stat before {};
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+        if (c.kind == Kind::Unreadable && ::geteuid() == 0) {
+            // Root reads any file: another user, who may write the directory
+            // but not read the file, loads and saves it.
+            constexpr uid_t kUser = 1234;
+            ASSERT_EQ(::chown(dir.Path().c_str(), kUser, kUser), 0);
+            const std::string said = testfiles::AsUser(kUser, kUser, {}, [&] {
+                CGraphData db;
+                db.LoadDatabase(file.string());
+                std::string text = std::string(db.FileExisted() ? "exists" : "missing") + ", " +
+                                   (db.ReadWhole() ? "read whole" : db.ReadProblem());
+                const FileWriteResult saved = AddAndSave(db, file, "added here");
+                return text + "; " + (saved.ok ? "saved" : "refused: " + saved.error);
+            });
+            EXPECT_EQ(said,
+                      "exists, it could not be opened: " + std::string(std::strerror(EACCES)) +
+                          "; refused: \"" + file.string() +
+                          "\" is left as it is: it could not be opened: " + std::strerror(EACCES));
+            EXPECT_EQ(ReadBytes(file), users) << "the user's file stays as it was";
+            std::vector<std::string> names = dir.Names();
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, std::vector<std::string>({"results.xml", "results.xml.lock"}))
+                << "nothing else is written";
+            continue;
+        }
 
         CGraphData db;
         db.LoadDatabase(file.string());
@@ -905,7 +943,23 @@ TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
             if (!c.oldBackup.empty()) {
                 EXPECT_EQ(ReadBytes(backup), c.oldBackup) << "an existing copy is never replaced";
             }
-            if (c.backupIs) {
+            if (c.kind == Kind::Bytes) {
+                struct stat after {};
+                ASSERT_EQ(::stat(file.c_str(), &after), 0);
+                EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a new one";
+            }
+            if (backupIsFile) {
+                // The copy would be the file: nothing is kept, nothing written.
+                EXPECT_NE(saved.error.find("\"" + backup.string() + "\" is the same file as \"" +
+                                           file.string() + "\""),
+                          std::string::npos)
+                    << saved.error;
+                EXPECT_NE(saved.error.find("nothing was written"), std::string::npos)
+                    << saved.error;
+                EXPECT_TRUE(backupIs == "a symbolic link" ? fs::is_symlink(backup)
+                                                          : fs::hard_link_count(file) == 2);
+                std::cout << "[ SAID     ] " << saved.error << "\n";
+            } else if (c.backupIs) {
                 EXPECT_NE(saved.error.find(std::string("results.xml.bak\" already exists and is ") +
                                            c.backupIs),
                           std::string::npos)
@@ -941,6 +995,54 @@ TEST(GraphData, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
         } else {
             EXPECT_EQ(back.m_nNumber, kGraphSlots) << "a full database takes no more";
         }
+    }
+}
+
+// A write of the file that was ended part-way (killed, the machine stopped)
+// left a copy of the file's old content beside it. The next load names it,
+// and so does the next save, which goes through as it would without it and
+// leaves the copy as it is.
+TEST(GraphData, ACopyThatAnEndedWriteLeftIsNamedAtTheNextLoadAndSave)
+{
+    const std::string users = UsersFile();
+    const struct {
+        const char* name;
+        std::string bytes;  // results.xml as the ended write left it
+        bool whole;
+    } cases[] = {
+        {"the file whole", users, true},
+        {"the file cut where the write ended", users.substr(0, 2000), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir / "results.xml";
+        const fs::path copy = dir / ".results.xml.123456.old";
+        WriteBytes(file, c.bytes);
+        WriteBytes(copy, users);
+
+        CGraphData db;
+        db.LoadDatabase(file.string());
+        EXPECT_EQ(db.ReadWhole(), c.whole) << db.ReadProblem();
+        EXPECT_EQ(db.LeftOverCopies(), std::vector<std::string>{copy.string()});
+
+        const FileWriteResult saved = AddAndSave(db, file, "added here");
+        ASSERT_TRUE(saved.ok) << saved.error;
+        EXPECT_NE(saved.note.find("left the file's content of before it in \"" + copy.string() +
+                                  "\", which is left as it is"),
+                  std::string::npos)
+            << saved.note;
+        if (!c.whole) {
+            EXPECT_NE(saved.note.find("was kept in \"" + (dir / "results.xml.bak").string() + "\""),
+                      std::string::npos)
+                << saved.note;
+        }
+        EXPECT_EQ(ReadBytes(copy), users) << "the copy is left as it is";
+        CGraphData back;
+        back.LoadDatabase(file.string());
+        EXPECT_TRUE(back.ReadWhole()) << back.ReadProblem();
+        EXPECT_EQ(back.m_strShortDes[back.m_nNumber - 1], "added here");
+        EXPECT_EQ(back.LeftOverCopies(), std::vector<std::string>{copy.string()});
     }
 }
 

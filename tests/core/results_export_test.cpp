@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/ChildProcess.h"
+#include "../support/PrivateTmpfs.h"
 #include "../support/SampleRecords.h"
 #include "../support/TestFiles.h"
 #include <pugixml.hpp>
@@ -27,6 +29,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <fcntl.h>
@@ -44,11 +47,13 @@
 namespace fs = std::filesystem;
 
 // The test's own fsync, which the file replace in the (static) core library
-// binds to: it notes the inode and the path of each file flushed and passes
-// the call on to the kernel. A test can so tell whether the new content was
-// flushed, and under which temporary name.
+// binds to: it notes the inode and the path of each file flushed, lets the
+// test act at that moment (g_onSync: look at the files, change them, end the
+// process), and passes the call on to the kernel. A test can so tell whether
+// the new content was flushed, and under which temporary name.
 std::vector<ino_t> g_syncedInodes;
 std::vector<std::string> g_syncedPaths;
+std::function<void(const std::string& path)> g_onSync;
 
 extern "C" int fsync(int fd)
 {
@@ -58,14 +63,20 @@ extern "C" int fsync(int fd)
     char path[PATH_MAX];
     const std::string link = "/proc/self/fd/" + std::to_string(fd);
     const ssize_t n = ::readlink(link.c_str(), path, sizeof path);
-    if (n > 0)
+    if (n > 0) {
         g_syncedPaths.emplace_back(path, static_cast<std::size_t>(n));
+        if (g_onSync)
+            g_onSync(g_syncedPaths.back());
+    }
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 
 namespace {
 
+using testfiles::AsUser;
+using testfiles::InChild;
 using testfiles::ReadBytes;
+using testfiles::SmallTmpfs;
 using testfiles::TempDir;
 using testfiles::WriteBytes;
 
@@ -462,17 +473,19 @@ TEST(ResultsExport, Cases)
 
         FileWriteResult saved;
         if (c.target == Target::WriteFails) {
-            // The kernel refuses writes past the limit with EFBIG (and
-            // SIGXFSZ, ignored here), as a full disk refuses with ENOSPC.
-            rlimit old{};
-            getrlimit(RLIMIT_FSIZE, &old);
-            rlimit small = old;
-            small.rlim_cur = 1000;
-            auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-            setrlimit(RLIMIT_FSIZE, &small);
-            saved = SaveResultsXml(target.string(), o, r, FixedTime());
-            setrlimit(RLIMIT_FSIZE, &old);
-            std::signal(SIGXFSZ, oldHandler);
+            // The kernel refuses writes past the limit with EFBIG, and sends
+            // SIGXFSZ, which must not end the program: a child process
+            // under the limit saves, with the signal as the program has it.
+            const std::string said = InChild([&] {
+                rlimit small{};
+                getrlimit(RLIMIT_FSIZE, &small);
+                small.rlim_cur = 1000;
+                setrlimit(RLIMIT_FSIZE, &small);
+                const FileWriteResult w = SaveResultsXml(target.string(), o, r, FixedTime());
+                return w.ok ? std::string("ok") : w.error;
+            });
+            saved.ok = said == "ok";
+            saved.error = saved.ok ? "" : said;
         } else {
             saved = SaveResultsXml(target.string(), o, r, FixedTime());
         }
@@ -487,6 +500,7 @@ TEST(ResultsExport, Cases)
             EXPECT_FALSE(saved.error.empty());
             if (c.target == Target::WriteFails) {
                 EXPECT_NE(saved.error.find(target.string()), std::string::npos) << saved.error;
+                EXPECT_NE(saved.error.find(std::strerror(EFBIG)), std::string::npos) << saved.error;
                 EXPECT_EQ(ReadBytes(target), oldDocument) << "the old file must survive";
             } else if (c.target == Target::NameTooLong) {
                 // The name is at fault, not the directory.
@@ -620,37 +634,6 @@ TEST(ReplaceFile, KeepsTheFileModeAndRefusesWhatIsNoWritableRegularFile)
     }
 }
 
-// Runs fn in a child process that has become the user uid of group gid and
-// the supplementary groups, as another user of the machine; fn's text comes
-// back. Needs root.
-std::string AsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
-                   const std::function<std::string()>& fn)
-{
-    int out[2];
-    if (::pipe(out) != 0)
-        return "no pipe";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(out[0]);
-        const std::string text = ::setgroups(groups.size(), groups.data()) == 0 &&
-                                         ::setgid(gid) == 0 && ::setuid(uid) == 0
-                                     ? fn()
-                                     : std::string("could not become user ") + std::to_string(uid);
-        const ssize_t written = ::write(out[1], text.data(), text.size());
-        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
-    }
-    ::close(out[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return text;
-}
-
 // Every extended attribute of the file that this process may read, by name.
 std::map<std::string, std::string> Attributes(const fs::path& file)
 {
@@ -684,49 +667,102 @@ std::string AccessControlList(std::initializer_list<std::array<std::uint32_t, 3>
 }
 
 // A replaced file stays the same file to its users: its owner, group,
-// permission bits and extended attributes stay, and so do all its names.
-// Where a new file renamed over it cannot keep them (another user's file
-// written by someone other than root, a file of two names) it is written in
-// place, after its old bytes were kept in a copy beside it; the copy goes once
-// the write is complete, and stays, named in the error, when it is not.
+// permission bits and extended attributes stay, and so do all its names;
+// attributes the directory would give a new file are not given. Where a new
+// file renamed over it cannot keep them (another user's file written by
+// someone other than root, a file of two names) it is written in place,
+// after its old bytes were kept in a copy beside it; the copy goes once the
+// write is complete. A write in place that fails (the file size limit, a full
+// disk) puts the old bytes and length back and removes the copy. Each row
+// checks which of the two ways the file was written.
 TEST(ReplaceFile, TheReplacedFileKeepsItsOwnerAttributesAndNames)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root, to be other users and to give files to them";
     enum class Writer { Root, GroupMember };
+    enum class Way { Renamed, InPlace };
+    enum class Fault { None, FileSizeLimit, FullDisk };
     const struct {
         const char* name;
         Writer writer;
-        bool attributes;  // a user attribute and an access control list
-        bool hardLink;    // a second name in the same directory
-        bool cutShort;    // the file size limit stops the write half way
+        Way way;
+        bool attributes = false;  // a user attribute and an access control list
+        bool hardLink = false;    // a second name in the same directory
+        bool shorter = false;     // the new content is shorter than the old
+        // The directory is set-group-ID, of the file's group, so that a new
+        // file gets the group by itself; else its group is root's.
+        bool setGroupDirectory = true;
+        bool defaultAcl = false;  // the directory gives new files an access control list
+        Fault fault = Fault::None;
     } cases[] = {
         {"another user's file in a group-shared directory, saved by a member of the group",
-         Writer::GroupMember, false, false, false},
-        {"another user's file, saved by root", Writer::Root, false, false, false},
-        {"a user attribute and an access control list", Writer::Root, true, false, false},
-        {"a file of two names", Writer::Root, false, true, false},
-        {"a file of two names, the write cut short", Writer::Root, false, true, true},
+         Writer::GroupMember, Way::InPlace},
+        {"another user's file in a group-shared directory, saved shorter by a member of the group",
+         Writer::GroupMember, Way::InPlace, false, false, true},
+        {"another user's file, saved by root", Writer::Root, Way::Renamed},
+        {"another user's file outside a set-group-ID directory, saved by root", Writer::Root,
+         Way::Renamed, false, false, false, false},
+        {"a user attribute and an access control list", Writer::Root, Way::Renamed, true},
+        {"a directory whose default access control list grants another user", Writer::Root,
+         Way::Renamed, false, false, false, true, true},
+        {"a file of two names", Writer::Root, Way::InPlace, false, true},
+        {"a file of two names, saved shorter", Writer::Root, Way::InPlace, false, true, true},
+        {"a file of two names, the write past the file size limit", Writer::Root, Way::InPlace,
+         false, true, false, true, false, Fault::FileSizeLimit},
+        {"a file of two names, the disk full part-way", Writer::Root, Way::InPlace, false, true,
+         false, true, false, Fault::FullDisk},
     };
     constexpr uid_t kOwner = 1234;   // the file's owner
     constexpr uid_t kMember = 1235;  // another member of the group
     constexpr gid_t kShared = 2000;  // the group that shares the directory
     const std::string oldBytes(1000, 'o');
-    const std::string newBytes = "<Korvane>" + std::string(5000, 'n') + "</Korvane>";
+    const std::string longer = "<Korvane>" + std::string(5000, 'n') + "</Korvane>";
+    const std::string shorter = "<Korvane>short</Korvane>";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::string& newBytes = c.shorter ? shorter : longer;
         TempDir top;
         fs::permissions(top.Path(), fs::perms::owner_all | fs::perms::group_exec |
                                         fs::perms::others_read | fs::perms::others_exec);
         const fs::path dir = top.Path() / "shared";
         fs::create_directory(dir);
-        ASSERT_EQ(::chown(dir.c_str(), 0, kShared), 0);
-        ASSERT_EQ(::chmod(dir.c_str(), 02775), 0);
+        std::optional<SmallTmpfs> disk;
+        if (c.fault == Fault::FullDisk) {
+            disk.emplace(dir, "64k");
+            if (!disk->Mounted()) {
+                std::cout << "[ SKIPPED  ] row \"" << c.name << "\": " << disk->SkipReason()
+                          << "\n";
+                continue;
+            }
+        }
+        ASSERT_EQ(::chown(dir.c_str(), 0, c.setGroupDirectory ? kShared : 0), 0);
+        ASSERT_EQ(::chmod(dir.c_str(), c.setGroupDirectory ? 02775 : 0755), 0);
+        if (c.defaultAcl) {
+            // New files in the directory would let kMember read and write them.
+            const std::string acl = AccessControlList({{0x01, 6, ~0u},
+                                                       {0x02, 6, kMember},
+                                                       {0x04, 4, ~0u},
+                                                       {0x10, 6, ~0u},
+                                                       {0x20, 4, ~0u}});
+            if (::setxattr(dir.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) !=
+                0) {
+                std::cout << "[ SKIPPED  ] row \"" << c.name
+                          << "\": the file system keeps no access control lists: "
+                          << std::strerror(errno) << "\n";
+                continue;
+            }
+        }
         const fs::path target = dir / "results.xml";
         const fs::path other = dir / "results-link.xml";
         WriteBytes(target, oldBytes);
         ASSERT_EQ(::chown(target.c_str(), kOwner, kShared), 0);
         ASSERT_EQ(::chmod(target.c_str(), 0660), 0);
+        if (c.defaultAcl) {
+            // The file got the directory's list when it was made; the user
+            // took it away again.
+            ASSERT_EQ(::removexattr(target.c_str(), "system.posix_acl_access"), 0);
+            ASSERT_EQ(::chmod(target.c_str(), 0660), 0);
+        }
         if (c.attributes) {
             const std::string acl = AccessControlList({{0x01, 6, ~0u},
                                                        {0x02, 6, kMember},
@@ -744,6 +780,11 @@ TEST(ReplaceFile, TheReplacedFileKeepsItsOwnerAttributesAndNames)
         }
         if (c.hardLink)
             fs::create_hard_link(target, other);
+        if (c.fault == Fault::FullDisk) {
+            // Room for the copy of the old bytes (one page), none for the new
+            // ones beyond the file's own page: the write stops part-way.
+            ASSERT_TRUE(disk->FillLeaving(4096));
+        }
         struct stat before {};
         ASSERT_EQ(::stat(target.c_str(), &before), 0);
         const std::map<std::string, std::string> attributesBefore = Attributes(target);
@@ -752,26 +793,26 @@ TEST(ReplaceFile, TheReplacedFileKeepsItsOwnerAttributesAndNames)
             names.push_back(e.path().filename().string());
 
         FileWriteResult r;
+        auto said = [](const FileWriteResult& w) { return w.ok ? std::string("ok") : w.error; };
+        std::string text;
         if (c.writer == Writer::GroupMember) {
-            const std::string said = AsUser(kMember, kMember, {kShared}, [&] {
-                const FileWriteResult w = ReplaceFileContents(target.string(), newBytes);
-                return w.ok ? std::string("ok") : w.error;
+            text = AsUser(kMember, kMember, {kShared},
+                          [&] { return said(ReplaceFileContents(target.string(), newBytes)); });
+        } else if (c.fault == Fault::FileSizeLimit) {
+            // Room for the copy, not for the new bytes; SIGXFSZ as the
+            // program has it.
+            text = InChild([&] {
+                rlimit small{};
+                getrlimit(RLIMIT_FSIZE, &small);
+                small.rlim_cur = 3000;
+                setrlimit(RLIMIT_FSIZE, &small);
+                return said(ReplaceFileContents(target.string(), newBytes));
             });
-            r.ok = said == "ok";
-            r.error = r.ok ? "" : said;
-        } else if (c.cutShort) {
-            rlimit old{};
-            getrlimit(RLIMIT_FSIZE, &old);
-            rlimit small = old;
-            small.rlim_cur = 3000;  // room for the copy, not for the new bytes
-            auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-            setrlimit(RLIMIT_FSIZE, &small);
-            r = ReplaceFileContents(target.string(), newBytes);
-            setrlimit(RLIMIT_FSIZE, &old);
-            std::signal(SIGXFSZ, oldHandler);
         } else {
-            r = ReplaceFileContents(target.string(), newBytes);
+            text = said(ReplaceFileContents(target.string(), newBytes));
         }
+        r.ok = text == "ok";
+        r.error = r.ok ? "" : text;
 
         struct stat after {};
         ASSERT_EQ(::stat(target.c_str(), &after), 0);
@@ -780,32 +821,31 @@ TEST(ReplaceFile, TheReplacedFileKeepsItsOwnerAttributesAndNames)
         EXPECT_EQ(after.st_mode, before.st_mode) << "the permission bits stay";
         EXPECT_EQ(after.st_nlink, before.st_nlink) << "the file keeps all its names";
         EXPECT_EQ(Attributes(target), attributesBefore) << "the extended attributes stay";
-        if (c.writer == Writer::GroupMember || c.hardLink) {
+        if (c.way == Way::InPlace) {
             EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+        } else {
+            EXPECT_NE(after.st_ino, before.st_ino) << "a new file renamed over the old";
         }
         std::vector<std::string> namesAfter;
         for (const auto& e : fs::directory_iterator(dir))
             namesAfter.push_back(e.path().filename().string());
-        if (c.cutShort) {
-            // The copy of the old bytes stays, and the error says where.
+        EXPECT_EQ(namesAfter, names) << "no temporary file and no copy stays";
+        if (c.fault != Fault::None) {
+            // The old content is back, to its last byte, and the error says
+            // what failed.
             ASSERT_FALSE(r.ok);
-            ASSERT_EQ(namesAfter.size(), names.size() + 1);
-            std::string copy;
-            for (const std::string& name : namesAfter)
-                if (std::find(names.begin(), names.end(), name) == names.end())
-                    copy = name;
-            EXPECT_EQ(copy.size(), std::string(".results.xml.123456.old").size()) << copy;
-            EXPECT_EQ(copy.substr(0, 13), ".results.xml.") << copy;
-            EXPECT_TRUE(ReadBytes(dir / copy) == oldBytes) << "the old bytes are kept whole";
+            EXPECT_EQ(after.st_size, static_cast<off_t>(oldBytes.size()));
+            EXPECT_TRUE(ReadBytes(target) == oldBytes) << "the old bytes are back";
             EXPECT_NE(r.error.find(target.string()), std::string::npos) << r.error;
-            EXPECT_NE(r.error.find(std::strerror(EFBIG)), std::string::npos) << r.error;
-            EXPECT_NE(r.error.find("kept in \"" + (dir / copy).string() + "\""), std::string::npos)
+            EXPECT_NE(r.error.find(std::strerror(c.fault == Fault::FullDisk ? ENOSPC : EFBIG)),
+                      std::string::npos)
                 << r.error;
+            EXPECT_NE(r.error.find("it holds its old content again"), std::string::npos) << r.error;
+            std::cout << "[ SAID     ] " << r.error << "\n";
             continue;
         }
         ASSERT_TRUE(r.ok) << r.error;
-        EXPECT_EQ(namesAfter, names) << "no temporary file and no copy stays";
-        EXPECT_TRUE(ReadBytes(target) == newBytes) << "the new content is written";
+        EXPECT_TRUE(ReadBytes(target) == newBytes) << "the new content is written, and no more";
         if (c.hardLink) {
             EXPECT_TRUE(ReadBytes(other) == newBytes) << "the other name shows the new content";
         }
@@ -896,6 +936,137 @@ TEST(ReplaceFile, TemporariesLeftBehindByEndedWritesAreRemoved)
                 continue;
             EXPECT_EQ(fs::exists(dir.Path() / c.name), !c.removed) << c.name;
         }
+    }
+}
+
+// A rename that fails (here the target became a directory between the look at
+// it and the rename) is reported, and the temporary file goes.
+TEST(ReplaceFile, AFailedRenameIsReportedAndTheTemporaryRemoved)
+{
+    TempDir dir;
+    const fs::path target = dir.Path() / "target.xml";
+    WriteBytes(target, "old");
+    g_onSync = [&](const std::string& path) {
+        if (path.ends_with(".tmp")) {
+            fs::remove(target);
+            fs::create_directory(target);
+        }
+    };
+    const FileWriteResult r = ReplaceFileContents(target.string(), "new content");
+    g_onSync = nullptr;
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "Cannot write \"" + target.string() + "\": " + std::strerror(EISDIR));
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"target.xml"}) << "no temporary file stays";
+    EXPECT_TRUE(fs::is_empty(target));
+}
+
+// A living write holds a lock on the file it makes beside the target while it
+// writes: on the temporary file that it renames, and on the copy of the old
+// content where it writes in place. Another write so leaves the one alone and
+// does not take the other for one an ended write left.
+TEST(ReplaceFile, ALivingWriteHoldsTheFilesItMakes)
+{
+    const struct {
+        const char* name;
+        bool hardLink;
+        const char* held;  // the ending of the file held while it is flushed
+    } cases[] = {
+        {"a new file renamed over the old", false, ".tmp"},
+        {"a file of two names, written in place", true, ".old"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path target = dir.Path() / "target.xml";
+        WriteBytes(target, "old");
+        if (c.hardLink)
+            fs::create_hard_link(target, dir.Path() / "second.xml");
+        std::map<std::string, std::string> seen;  // file made beside the target: held or free
+        g_onSync = [&](const std::string& path) {
+            if (!path.ends_with(".tmp") && !path.ends_with(".old"))
+                return;
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            const bool held = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+            if (fd >= 0)
+                ::close(fd);
+            seen[path.substr(path.size() - 4)] = held ? "held" : "free";
+        };
+        const FileWriteResult r = ReplaceFileContents(target.string(), "new content");
+        g_onSync = nullptr;
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(seen, (std::map<std::string, std::string>{{c.held, "held"}}));
+    }
+}
+
+// A write in place that is ended (the process killed after the copy of the
+// old content was made, or while the new bytes go over the old) leaves the
+// copy. It is never removed or overwritten: LeftOverCopies finds it, and each
+// later write of the file names it. A copy that a living write holds is not
+// one of them.
+TEST(ReplaceFile, ACopyThatAnEndedWriteLeftIsNamedAndKept)
+{
+    const struct {
+        const char* name;
+        const char* killedAt;  // the ending of the file being flushed
+    } cases[] = {
+        {"killed after the copy was made", ".old"},
+        {"killed while the new bytes were written", "target.xml"},
+    };
+    const std::string oldBytes = "<Korvane>" + std::string(3000, 'o') + "</Korvane>";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path target = dir.Path() / "target.xml";
+        WriteBytes(target, oldBytes);
+        fs::create_hard_link(target, dir.Path() / "second.xml");
+        const std::string said = InChild([&] {
+            g_onSync = [&](const std::string& path) {
+                if (path.ends_with(c.killedAt))
+                    ::raise(SIGKILL);
+            };
+            const FileWriteResult w =
+                ReplaceFileContents(target.string(), "<Korvane>new</Korvane>");
+            return w.ok ? std::string("ok") : w.error;
+        });
+        ASSERT_EQ(said, "killed by SIGKILL");
+        std::vector<std::string> copies;
+        for (const std::string& name : dir.Names())
+            if (name.ends_with(".old"))
+                copies.push_back((dir.Path() / name).string());
+        ASSERT_EQ(copies.size(), 1u);
+        const std::string copy = copies[0];
+        EXPECT_TRUE(ReadBytes(copy) == oldBytes) << "the copy holds the old content";
+        // A living write's copy beside it.
+        const fs::path living = dir.Path() / ".target.xml.222222.old";
+        WriteBytes(living, "being written");
+        const int holder = ::open(living.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(holder, 0);
+        ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+        EXPECT_EQ(LeftOverCopies(target.string()), std::vector<std::string>{copy});
+        const std::string words = "an earlier write of \"" + target.string() +
+                                  "\" was ended before it was complete and left the file's "
+                                  "content of before it in \"" +
+                                  copy + "\", which is left as it is";
+        // The next write goes through, and names the copy.
+        const FileWriteResult next =
+            ReplaceFileContents(target.string(), "<Korvane>next</Korvane>");
+        ASSERT_TRUE(next.ok) << next.error;
+        EXPECT_EQ(ReadBytes(target), "<Korvane>next</Korvane>");
+        EXPECT_NE(next.note.find("A" + words.substr(1)), std::string::npos) << next.note;
+        // One that fails names it in its error.
+        const std::string failed = InChild([&] {
+            rlimit small{};
+            getrlimit(RLIMIT_FSIZE, &small);
+            small.rlim_cur = 10;
+            setrlimit(RLIMIT_FSIZE, &small);
+            const FileWriteResult w = ReplaceFileContents(target.string(), oldBytes);
+            return w.ok ? std::string("ok") : w.error;
+        });
+        EXPECT_NE(failed.find("; " + words), std::string::npos) << failed;
+        ::close(holder);
+        EXPECT_TRUE(ReadBytes(copy) == oldBytes) << "the copy is never touched";
+        EXPECT_EQ(ReadBytes(living), "being written");
     }
 }
 

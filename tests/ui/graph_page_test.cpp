@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QtMath>
@@ -615,8 +616,10 @@ QByteArray UsersDatabase()
 
 }  // namespace
 
-// The program started over a results.xml it cannot read whole says so once,
-// naming the file; "&Add..." then keeps every system of the user's on disk.
+// The program started over a results.xml it cannot read whole, or beside a
+// copy of its old content that an ended write left, says so once, naming the
+// file (and the copy); "&Add..." then keeps every system of the user's on
+// disk, and the copy.
 TEST(GraphPage, ADatabaseNotReadWholeIsReportedAtStartAndAddKeepsTheUsersSystems)
 {
     const QByteArray users = UsersDatabase();
@@ -630,11 +633,18 @@ TEST(GraphPage, ADatabaseNotReadWholeIsReportedAtStartAndAddKeepsTheUsersSystems
         const char* name;
         QByteArray bytes;  // empty: a FIFO
         const char* reason;
+        // A copy of the file's old content that an ended write left beside
+        // it, in a file that reads whole.
+        bool leftOverCopy = false;
     } cases[] = {
         {"a stray << between two systems", users.left(second) + "<<\r\n" + users.mid(second),
          "damaged from line"},
         {"a UTF-16 copy", utf16, "UTF-16"},
         {"a FIFO", QByteArray(), "not a regular file"},
+        {"a copy an ended write left", users,
+         "A write of \"%1\" was ended before it was complete; the content the file had before "
+         "it is kept in \"%2\".",
+         true},
     };
     const CGraphData savedDatabase = g_GraphData;
     for (const auto& c : cases) {
@@ -644,6 +654,14 @@ TEST(GraphPage, ADatabaseNotReadWholeIsReportedAtStartAndAddKeepsTheUsersSystems
             ASSERT_EQ(::mkfifo("results.xml", 0644), 0);
         else
             dir.Write(c.bytes);
+        const QString copy = QFileInfo(dir.File()).dir().filePath(".results.xml.123456.old");
+        if (c.leftOverCopy) {
+            QFile f(copy);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        const QString reason =
+            c.leftOverCopy ? QString::fromUtf8(c.reason).arg(dir.File(), copy) : c.reason;
         const int before = c.bytes.isEmpty() ? 0 : UserSystemLines(dir.Read());
         g_GraphData = CGraphData();
         MessageBoxes boxes;
@@ -664,8 +682,7 @@ TEST(GraphPage, ADatabaseNotReadWholeIsReportedAtStartAndAddKeepsTheUsersSystems
         const qint64 waited = started.elapsed();
         ASSERT_EQ(boxes.shown.size(), 1u) << "one message at start";
         EXPECT_NE(boxes.shown[0].indexOf(dir.File()), -1) << boxes.shown[0].toStdString();
-        EXPECT_NE(boxes.shown[0].indexOf(QLatin1String(c.reason)), -1)
-            << boxes.shown[0].toStdString();
+        EXPECT_NE(boxes.shown[0].indexOf(reason), -1) << boxes.shown[0].toStdString();
         std::cout << "[ SHOWN    ] " << c.name << ", after " << waited
                   << " ms: " << boxes.shown[0].toStdString() << "\n";
 
@@ -689,6 +706,20 @@ TEST(GraphPage, ADatabaseNotReadWholeIsReportedAtStartAndAddKeepsTheUsersSystems
             struct stat st {};
             ASSERT_EQ(::stat("results.xml", &st), 0);
             EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is left alone";
+            continue;
+        }
+        if (c.leftOverCopy) {
+            // The Add goes through, names the copy again and leaves it.
+            ASSERT_EQ(boxes.shown.size(), 2u);
+            EXPECT_NE(boxes.shown[1].indexOf(QStringLiteral("in \"./.results.xml.123456.old\", "
+                                                            "which is left as it is")),
+                      -1)
+                << boxes.shown[1].toStdString();
+            std::cout << "[ SHOWN    ] on Add: " << boxes.shown[1].toStdString() << "\n";
+            QFile kept(copy);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), c.bytes) << "the copy is left as it is";
+            EXPECT_TRUE(dir.Read().contains("<ShortDes>Added at this start</ShortDes>"));
             continue;
         }
         // The add goes through and says that the old content was kept.

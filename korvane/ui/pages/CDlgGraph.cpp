@@ -185,18 +185,36 @@ bool CDlgGraph::OnInitDialog()
 
 QString CDlgGraph::DatabaseProblem() const
 {
-    if (m_database.ReadWhole())
+    const std::vector<std::string>& copies = m_database.LeftOverCopies();
+    if (m_database.ReadWhole() && copies.empty())
         return {};
     const QString path = QDir::current().absoluteFilePath(QString::fromUtf8(kDatabaseFile));
-    QString text =
-        QStringLiteral("The reference database \"%1\" could not be read whole: %2.\n")
-            .arg(QDir::toNativeSeparators(path), QString::fromStdString(m_database.ReadProblem()));
-    text += QStringLiteral(
-                "The Graph page shows the systems that could be read. When a system is added, the "
-                "file is replaced by these systems and the new one, after its old content has been "
-                "kept in \"%1.bak\"; if that copy cannot be made, the file is left as it is and "
-                "the system is not written to it.")
-                .arg(QString::fromUtf8(kDatabaseFile));
+    QString text;
+    if (!m_database.ReadWhole()) {
+        text = QStringLiteral("The reference database \"%1\" could not be read whole: %2.\n")
+                   .arg(QDir::toNativeSeparators(path),
+                        QString::fromStdString(m_database.ReadProblem()));
+        text += QStringLiteral(
+                    "The Graph page shows the systems that could be read. When a system is added, "
+                    "the file is replaced by these systems and the new one, after its old content "
+                    "has been kept in \"%1.bak\"; if that copy cannot be made, the file is left as "
+                    "it is and the system is not written to it.")
+                    .arg(QString::fromUtf8(kDatabaseFile));
+    }
+    // A write of the file that was ended part-way (the program killed, the
+    // machine stopped) left the file's earlier content beside it; the file
+    // itself may be cut or mixed, and only the user can tell which to keep.
+    for (const std::string& copy : copies) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += QStringLiteral("A write of \"%1\" was ended before it was complete; the content "
+                               "the file had before it is kept in \"%2\". See whether the "
+                               "file holds all its systems; the program leaves the copy as it "
+                               "is, remove it once it is not needed.")
+                    .arg(QDir::toNativeSeparators(path),
+                         QDir::toNativeSeparators(QDir::cleanPath(
+                             QDir::current().absoluteFilePath(QString::fromStdString(copy)))));
+    }
     return text;
 }
 

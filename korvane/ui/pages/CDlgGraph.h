@@ -73,8 +73,10 @@ public:
     QString SystemInfoText(int slot) const;
     // "&Add...": the Add-system dialog, modal.
     void OnAdd();
-    // When the database file exists but could not be read whole, the text
-    // that tells the user so (naming the file and the reason); else empty.
+    // When the database file exists but could not be read whole, or a write
+    // of it that was ended part-way left a copy of its old content beside it,
+    // the text that tells the user so (naming the file, the reason and the
+    // copy); else empty.
     QString DatabaseProblem() const;
 
     CProgressCtrlX* Bar(int index) const { return m_bars[static_cast<std::size_t>(index)]; }

@@ -191,6 +191,8 @@ void CDlgResults::OnSave()
         AfxMessageBox(QStringLiteral("The results could not be saved.\n%1")
                           .arg(QString::fromStdString(saved.error)),
                       MB_ICONERROR, window());
+    } else if (!saved.note.empty()) {
+        AfxMessageBox(QString::fromStdString(saved.note), MB_ICONINFORMATION, window());
     }
 }
 

@@ -20,8 +20,8 @@
 // vorbisEncode, PPMDBench), bench-run holds the data directory's run lock, the
 // program's own korvane.lock there, until it ends, so that neither it and the
 // program nor two bench-runs work on one directory at once. When another run
-// holds the lock, or the lock file cannot be locked, it runs nothing and exits
-// with 3.
+// holds the lock, or the lock file cannot be locked or is a symbolic link, it runs
+// nothing and exits with 3.
 //
 // Exit codes: 0 done; 1 --all, and a test gave no rate; 2 bad arguments or
 // processor; 3 the data directory's run lock cannot be had.
@@ -188,32 +188,68 @@ enum class RunLockResult {
     Busy,        // another run holds it
     NoLockFile,  // there is none and none can be made: the directory takes no new
                  // file, so no run can write its data files there either
+    Link,        // the lock file's name is a symbolic link, which is never followed
     Failed,      // the lock file is there but cannot be opened or locked
 };
 
+// The mode of a lock file bench-run creates, the program's own: the file holds no
+// data, and every user who may add files to the data directory must be able to
+// open it for the lock, whatever the creator's umask. Writable by its owner only.
+constexpr mode_t kRunLockFileMode = 0644;
+
+bool isSymbolicLink(const std::string& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 // Takes korvane.lock in the data directory as the program's run does, so that
 // bench-run and the program keep each other out: an exclusive flock taken without
-// waiting; the file is created when it is missing (0666 less the umask) and stays
-// afterwards. O_NONBLOCK keeps a FIFO of that name from stopping the open. One that
+// waiting; the file is created when it is missing (0644 whatever the umask) and
+// stays afterwards. The name is never followed as a symbolic link (O_NOFOLLOW): a
+// link there, one that leads nowhere too, is refused and nothing is made where it
+// points. O_NONBLOCK keeps a FIFO of that name from stopping the open. One that
 // may not be written (another user's file in a shared directory, a directory of
 // that name) is locked through a read-only descriptor, which flock takes as well.
 // The descriptor stays open: the system drops the lock when the process ends,
-// however it ends. `error` gets the errno of NoLockFile and Failed.
+// however it ends. `error` gets the errno of NoLockFile, Link and Failed.
 RunLockResult takeRunLock(const std::string& lockPath, int* error)
 {
-    constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
-    if (fd < 0) {
+    constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
+    int fd = -1;
+    // Another process may make the file between the look and the creation, or
+    // remove it before the read-only open: a few rounds settle that.
+    for (int round = 0; round < 3 && fd < 0; ++round) {
+        fd = open(lockPath.c_str(), O_RDWR | kFlags);
+        if (fd >= 0)
+            break;
         *error = errno;
-        struct stat st {};
-        if (lstat(lockPath.c_str(), &st) != 0 && errno == ENOENT)
-            return RunLockResult::NoLockFile;
-        fd = open(lockPath.c_str(), O_RDONLY | kFlags);
-        if (fd < 0) {
+        if (*error == ENOENT) {
+            fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, kRunLockFileMode);
+            if (fd >= 0) {
+                // The umask may have taken the bits that other users need; a file
+                // system without modes refuses, and the lock works all the same.
+                (void)fchmod(fd, kRunLockFileMode);
+                break;
+            }
             *error = errno;
-            return RunLockResult::Failed;
+            if (*error == EEXIST)
+                continue;
+            return RunLockResult::NoLockFile;
         }
+        if (*error != ELOOP) {
+            fd = open(lockPath.c_str(), O_RDONLY | kFlags);
+            if (fd >= 0)
+                break;
+            *error = errno;
+            if (*error == ENOENT)
+                continue;
+        }
+        return *error == ELOOP && isSymbolicLink(lockPath) ? RunLockResult::Link
+                                                           : RunLockResult::Failed;
     }
+    if (fd < 0)
+        return RunLockResult::Failed;
     int rc;
     do
         rc = flock(fd, LOCK_EX | LOCK_NB);
@@ -239,6 +275,14 @@ bool lockDataDir(const std::string& dataDir)
                      "bench-run: another run holds the data directory %s (its lock file %s is "
                      "locked); nothing is run. Run again when that one has finished.\n",
                      dataDir.c_str(), lockPath.c_str());
+        return false;
+    case RunLockResult::Link:
+        std::fprintf(stderr,
+                     "bench-run: the lock file %s is a symbolic link, which bench-run does not "
+                     "follow; remove it, and the next run makes a lock file of its own. Without "
+                     "it another run could use the data directory %s at the same time, so "
+                     "nothing is run.\n",
+                     lockPath.c_str(), dataDir.c_str());
         return false;
     case RunLockResult::Failed: break;
     }

@@ -10,26 +10,56 @@
 
 namespace {
 
-// Opens the lock file, creating it when it is missing. O_NONBLOCK keeps a
-// FIFO of that name from stopping the program; flock takes a FIFO as it
-// takes a file.
-int OpenLockFile(const std::string& path, bool& missing, int& err)
+enum class Opened { File, Missing, Link, Failed };
+
+bool IsSymbolicLink(const std::string& path)
 {
-    constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
-    if (fd >= 0)
-        return fd;
-    err = errno;
     struct stat st {};
-    missing = ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
-    if (missing)
-        return -1;
-    // flock needs no write permission: a file that may only be read (or a
-    // directory of that name) is locked through a read-only descriptor.
-    fd = ::open(path.c_str(), O_RDONLY | kFlags);
-    if (fd < 0)
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Opens the lock file into fd, creating it when it is missing, never through
+// a symbolic link (O_NOFOLLOW: a link there gives ELOOP). O_NONBLOCK keeps a
+// FIFO of that name from stopping the program; flock takes a FIFO as it
+// takes a file. err gets the errno of Missing, Link and Failed.
+Opened OpenLockFile(const std::string& path, int& fd, int& err)
+{
+    constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
+    // Another process may make the file between the look and the creation,
+    // or remove it before the read-only open: a few rounds settle that.
+    for (int round = 0; round < 3; ++round) {
+        fd = ::open(path.c_str(), O_RDWR | kFlags);
+        if (fd >= 0)
+            return Opened::File;
         err = errno;
-    return fd;
+        if (err == ENOENT) {
+            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, FileLock::kFileMode);
+            if (fd >= 0) {
+                // The umask may have taken the bits that other users need to
+                // open the file. A file system without modes refuses; the
+                // lock works for this user all the same.
+                (void)::fchmod(fd, FileLock::kFileMode);
+                return Opened::File;
+            }
+            err = errno;
+            if (err == EEXIST)
+                continue;
+            return Opened::Missing;
+        }
+        if (err != ELOOP) {
+            // flock needs no write permission: a file that may only be read
+            // (or a directory of that name) is locked through a read-only
+            // descriptor.
+            fd = ::open(path.c_str(), O_RDONLY | kFlags);
+            if (fd >= 0)
+                return Opened::File;
+            err = errno;
+            if (err == ENOENT)
+                continue;
+        }
+        return err == ELOOP && IsSymbolicLink(path) ? Opened::Link : Opened::Failed;
+    }
+    return Opened::Failed;
 }
 
 }  // namespace
@@ -43,10 +73,13 @@ FileLock::Result FileLock::TryLock(const std::string& path)
 {
     Release();
     m_err = 0;
-    bool missing = false;
-    const int fd = OpenLockFile(path, missing, m_err);
-    if (fd < 0)
-        return missing ? Result::NoFile : Result::Failed;
+    int fd = -1;
+    switch (OpenLockFile(path, fd, m_err)) {
+    case Opened::File: break;
+    case Opened::Missing: return Result::NoFile;
+    case Opened::Link: return Result::Link;
+    case Opened::Failed: return Result::Failed;
+    }
     int rc;
     do
         rc = ::flock(fd, LOCK_EX | LOCK_NB);

@@ -933,6 +933,11 @@ FileWriteResult CGraphData::SaveDatabase(const std::string& fileName)
                         "\" for more than " + std::to_string(kSaveLockWaitMs / 1000) +
                         " seconds; nothing was written, try again";
         return refused;
+    case FileLock::Result::Link:
+        refused.error = "\"" + fileName + "\" is left as it is: its lock file \"" + lockName +
+                        "\" is a symbolic link, which the program does not follow; remove it, "
+                        "and the next save makes a lock file of its own";
+        return refused;
     case FileLock::Result::NoFile:
     case FileLock::Result::Failed:
         refused.error = "\"" + fileName + "\" is left as it is: its lock file \"" + lockName +

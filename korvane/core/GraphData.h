@@ -73,7 +73,8 @@ public:
     // write is refused, with the reason. The result's note says which of
     // the two happened. Saves of the same file take turns through a lock on
     // fileName + ".lock", held from the look at the file through the rename;
-    // one that cannot have it within kSaveLockWaitMs is refused.
+    // one that cannot have it within kSaveLockWaitMs is refused, as is one
+    // whose lock file is a symbolic link.
     FileWriteResult SaveDatabase(const std::string& fileName);
     static constexpr int kSaveLockWaitMs = 5000;
 

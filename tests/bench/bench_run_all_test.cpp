@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/AsUser.h"
 #include "bench_run_support.h"
 #include "core/run/RunLock.h"
 #include "run_order.h"
@@ -309,6 +311,80 @@ TEST(BenchRunAll, TheRunLockKeepsBenchRunAndTheProgramApart)
     all.end(SIGTERM);
     EXPECT_EQ(program.Acquire(dir.path()), RunLock::Result::Acquired);
     EXPECT_EQ(filesIn(dir.path()), sampleAndLock);
+}
+
+// korvane.lock is made and taken as the program's run does: it holds no data, and
+// every user who may add files to the data directory can take it, whatever the
+// umask of the one who made it (made 0644, it opens for reading, and flock needs
+// no more); another user's lock file that this user may not write is locked
+// read-only. A symbolic link in its place is never followed: bench-run refuses
+// with exit code 3, runs nothing and makes nothing where the link leads. The runs
+// are by other users, for root opens every file for writing.
+TEST(BenchRunAll, TheRunLockFileIsOpenToEveryUserWhoMayWriteTheDirectoryAndNeverALink)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to be other users";
+    constexpr uid_t kMaker = 1235;  // the member who runs first, under umask 077
+    constexpr uid_t kOther = 1236;  // another member of the group
+    constexpr gid_t kShared = 2000;
+    enum class Setup { MadeByAnotherMember, AnotherUsersReadOnlyFile, DanglingLink };
+    const struct {
+        const char* name;
+        Setup setup;
+        bool runs;
+    } cases[] = {
+        {"made by another member under umask 077", Setup::MadeByAnotherMember, true},
+        {"another user's file that may only be read", Setup::AnotherUsersReadOnlyFile, true},
+        {"a link to a file that could be made", Setup::DanglingLink, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A group-shared data directory.
+        TempDir dir;
+        TempDir elsewhere;
+        const std::string lock = dir.file("korvane.lock");
+        const std::string target = elsewhere.file("korvane.lock");
+        vorbistest::writeFile(dir.file("data.qz"), Bytes());
+        ASSERT_EQ(chown(dir.path().c_str(), 0, kShared), 0);
+        fs::permissions(dir.path(), static_cast<fs::perms>(03775));
+        fs::permissions(dir.file("data.qz"), static_cast<fs::perms>(0644));
+        fs::permissions(elsewhere.path(), static_cast<fs::perms>(01777));
+        // The exit code, then the standard output.
+        auto runAs = [&](uid_t uid) {
+            return testusers::AsUser({uid, uid, {kShared}, 077}, [&] {
+                const RunResult r = benchRun("--data-dir '" + dir.path() + "' vorbisDecode");
+                return std::to_string(r.exitCode) + "\n" + r.out + r.err;
+            });
+        };
+        switch (c.setup) {
+        case Setup::MadeByAnotherMember: {
+            EXPECT_EQ(runAs(kMaker).rfind("0\nvorbisDecode 0\n", 0), 0u);
+            struct stat st {};
+            ASSERT_EQ(stat(lock.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, kMaker);
+            EXPECT_EQ(st.st_gid, kShared);
+            EXPECT_EQ(st.st_mode & 07777, 0644u) << "whatever the umask";
+            break;
+        }
+        case Setup::AnotherUsersReadOnlyFile:
+            vorbistest::writeFile(lock, Bytes());
+            fs::permissions(lock, static_cast<fs::perms>(0444));
+            break;
+        case Setup::DanglingLink: fs::create_symlink(target, lock); break;
+        }
+        const std::string said = runAs(kOther);
+        if (c.runs) {
+            EXPECT_EQ(said.rfind("0\nvorbisDecode 0\n", 0), 0u) << said;
+            continue;
+        }
+        EXPECT_EQ(said, "3\nbench-run: the lock file " + lock +
+                            " is a symbolic link, which bench-run does not follow; remove it, and "
+                            "the next run makes a lock file of its own. Without it another run "
+                            "could use the data directory " +
+                            dir.path() + " at the same time, so nothing is run.\n");
+        EXPECT_TRUE(fs::is_empty(elsewhere.path())) << "nothing is made where the link leads";
+        EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"data.qz", "korvane.lock"}));
+    }
 }
 
 }  // namespace

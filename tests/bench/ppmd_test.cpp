@@ -325,6 +325,7 @@ std::vector<int> processorsOf(const cpu_set_t& mask)
 TEST_F(PpmdTest, RestartTeamRunsOnTheStartProcessorsLessThePinnedCallers)
 {
     const std::vector<int> startCpus = testprocessors::StartProcessors();
+    ASSERT_FALSE(startCpus.empty()) << "no processors to compare the team's with";
     cpu_set_t start;
     CPU_ZERO(&start);
     for (int cpu : startCpus)

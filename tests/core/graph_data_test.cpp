@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/AsUser.h"
 #include "../support/ChildProcess.h"
 #include "../support/MetricOrder.h"
 #include "../support/SameXmlTree.h"
@@ -1218,6 +1219,97 @@ TEST(GraphData, ASaveThatCannotHaveTheLockIsRefused)
     EXPECT_EQ(ReadBytes(file), UsersFile());
     other.Release();
     ASSERT_TRUE(AddAndSave(db, file, "now").ok);
+}
+
+// The lock file of the saves holds no data: every user who may write the
+// file can take it, whatever the umask of the one who made it (made 0644, it
+// opens for reading, and flock needs no more). A symbolic link in its place is
+// never followed: the save is refused with words that say so, the file stays
+// as it was, and nothing is made where the link leads.
+TEST(GraphData, TheLockFileOfTheSavesIsOpenToEveryUserWhoMayWriteTheFileAndNeverALink)
+{
+    constexpr uid_t kMaker = 1235;  // the member who saves first, under umask 077
+    constexpr uid_t kOther = 1236;  // another member of the group
+    constexpr gid_t kShared = 2000;
+    enum class Setup { MadeByAnotherMember, DanglingLink, LinkToFile };
+    const struct {
+        const char* name;
+        Setup setup;
+        bool saved;
+    } cases[] = {
+        {"made by another member under umask 077", Setup::MadeByAnotherMember, true},
+        {"a link to a file that could be made", Setup::DanglingLink, false},
+        {"a link to another lock file", Setup::LinkToFile, false},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!root && c.setup == Setup::MadeByAnotherMember) {
+            std::cout << "[ SKIPPED  ] row \"" << c.name << "\": needs root, to be other users\n";
+            continue;
+        }
+        // A group-shared directory and file, as a lab's machines share them.
+        TempDir dir;
+        TempDir elsewhere;
+        const fs::path file = dir / "results.xml";
+        const fs::path lock = dir / "results.xml.lock";
+        const fs::path target = elsewhere / "results.xml.lock";
+        WriteBytes(file, UsersFile());
+        if (root) {
+            ASSERT_EQ(::chown(dir.Path().c_str(), 0, kShared), 0);
+            ASSERT_EQ(::chown(file.c_str(), 0, kShared), 0);
+        }
+        fs::permissions(dir.Path(), static_cast<fs::perms>(03775));
+        fs::permissions(elsewhere.Path(), static_cast<fs::perms>(01777));
+        fs::permissions(file, static_cast<fs::perms>(0664));
+        auto save = [&](const char* name) {
+            CGraphData db;
+            db.LoadDatabase(file.string());
+            const FileWriteResult r = AddAndSave(db, file, name);
+            return r.ok ? std::string("ok") : r.error;
+        };
+        auto saveAs = [&](uid_t uid, const char* name) {
+            return root ? testusers::AsUser({uid, uid, {kShared}, 077}, [&] { return save(name); })
+                        : save(name);
+        };
+        switch (c.setup) {
+        case Setup::MadeByAnotherMember: {
+            ASSERT_EQ(saveAs(kMaker, "from the maker"), "ok");
+            struct stat st {};
+            ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, kMaker);
+            EXPECT_EQ(st.st_gid, kShared);
+            EXPECT_EQ(st.st_mode & 07777, 0644u) << "whatever the umask";
+            break;
+        }
+        case Setup::DanglingLink: fs::create_symlink(target, lock); break;
+        case Setup::LinkToFile:
+            WriteBytes(target, "");
+            fs::permissions(target, static_cast<fs::perms>(0666));
+            fs::create_symlink(target, lock);
+            break;
+        }
+        const std::string before = ReadBytes(file);
+        const std::string said = saveAs(kOther, "from the other");
+        if (c.saved) {
+            EXPECT_EQ(said, "ok");
+            CGraphData back;
+            back.LoadDatabase(file.string());
+            EXPECT_EQ(back.m_nNumber, 6);
+            EXPECT_EQ(back.m_strShortDes[4], "from the maker");
+            EXPECT_EQ(back.m_strShortDes[5], "from the other");
+            continue;
+        }
+        EXPECT_EQ(said, "\"" + file.string() + "\" is left as it is: its lock file \"" +
+                            lock.string() +
+                            "\" is a symbolic link, which the program does not follow; remove it, "
+                            "and the next save makes a lock file of its own");
+        EXPECT_EQ(ReadBytes(file), before);
+        EXPECT_TRUE(fs::is_symlink(lock));
+        if (c.setup == Setup::DanglingLink) {
+            EXPECT_TRUE(fs::is_empty(elsewhere.Path())) << "nothing is made where the link leads";
+        }
+    }
 }
 
 TEST(GraphData, TheLargestDatabaseTheProgramWritesLoadsWhole)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/AsUser.h"
 #include "../support/PrivateTmpfs.h"
 #include "../support/TestFiles.h"
 
@@ -65,12 +66,21 @@ TEST(RunLock, ASecondRunInTheSameDirectoryIsRefused)
 
 // A lock file this user cannot write (another user's, in a shared directory)
 // is locked read-only, as is a directory of that name; one that cannot be
-// opened at all is Unavailable, with the reason. A directory without the file
-// that takes no new file gives NoLockFile. Run by another user where the
-// test runs as root, whom no permission stops.
-TEST(RunLock, ALockFileThatCannotBeWrittenIsLockedReadOnly)
+// opened at all is Unavailable, with the reason. A symbolic link in its place
+// is never followed: it gives Link, and nothing is made where it leads. A
+// directory without the file that takes no new file gives NoLockFile. Run by
+// another user where the test runs as root, whom no permission stops.
+TEST(RunLock, ALockFileThatCannotBeWrittenIsLockedReadOnlyAndALinkIsRefused)
 {
-    enum class Setup { ReadOnlyFile, Directory, UnreadableFile, DanglingLink, UnwritableDir };
+    enum class Setup {
+        ReadOnlyFile,
+        Directory,
+        UnreadableFile,
+        DanglingLink,
+        LinkIntoMissingDir,
+        LinkToFile,
+        UnwritableDir
+    };
     const struct {
         const char* name;
         Setup setup;
@@ -81,8 +91,10 @@ TEST(RunLock, ALockFileThatCannotBeWrittenIsLockedReadOnly)
         {"a directory", Setup::Directory, RunLock::Result::Acquired, 0},
         {"another user's unreadable file", Setup::UnreadableFile, RunLock::Result::Unavailable,
          EACCES},
-        {"a link to a missing directory", Setup::DanglingLink, RunLock::Result::Unavailable,
-         ENOENT},
+        {"a link to a file that could be made", Setup::DanglingLink, RunLock::Result::Link, ELOOP},
+        {"a link into a missing directory", Setup::LinkIntoMissingDir, RunLock::Result::Link,
+         ELOOP},
+        {"a link to a lock file", Setup::LinkToFile, RunLock::Result::Link, ELOOP},
         {"none, in a directory that takes no file", Setup::UnwritableDir,
          RunLock::Result::NoLockFile, EACCES},
     };
@@ -90,9 +102,12 @@ TEST(RunLock, ALockFileThatCannotBeWrittenIsLockedReadOnly)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
+        TempDir elsewhere;
         const fs::path lock = dir / RunLock::kFileName;
-        // A shared directory: everyone may add files, only owners remove them.
+        const fs::path target = elsewhere / RunLock::kFileName;
+        // Shared directories: everyone may add files, only owners remove them.
         fs::permissions(dir.Path(), static_cast<fs::perms>(01777));
+        fs::permissions(elsewhere.Path(), static_cast<fs::perms>(01777));
         switch (c.setup) {
         case Setup::ReadOnlyFile:
             WriteBytes(lock, "");
@@ -103,7 +118,15 @@ TEST(RunLock, ALockFileThatCannotBeWrittenIsLockedReadOnly)
             WriteBytes(lock, "");
             fs::permissions(lock, fs::perms::none);
             break;
-        case Setup::DanglingLink: fs::create_symlink(dir / "gone" / "korvane.lock", lock); break;
+        case Setup::DanglingLink: fs::create_symlink(target, lock); break;
+        case Setup::LinkIntoMissingDir:
+            fs::create_symlink(elsewhere / "gone" / "korvane.lock", lock);
+            break;
+        case Setup::LinkToFile:
+            WriteBytes(target, "");
+            fs::permissions(target, static_cast<fs::perms>(0666));
+            fs::create_symlink(target, lock);
+            break;
         case Setup::UnwritableDir: fs::permissions(dir.Path(), static_cast<fs::perms>(0555)); break;
         }
         const pid_t child = ::fork();
@@ -128,7 +151,54 @@ TEST(RunLock, ALockFileThatCannotBeWrittenIsLockedReadOnly)
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0)
             << "1 + the result the lock gave: " << WEXITSTATUS(status);
+        if (c.setup != Setup::LinkToFile) {
+            EXPECT_TRUE(fs::is_empty(elsewhere.Path())) << "nothing is made where a link leads";
+        }
         fs::permissions(dir.Path(), fs::perms::owner_all);
+    }
+}
+
+// The lock file holds no data, and every user who may add files to the data
+// directory can take it, whatever the umask of the one who made it: made 0644,
+// it opens for reading, and flock needs no more. A umask of 077 once left it
+// 0600, and every other user was refused for good.
+TEST(RunLock, ALockFileOneUserMadeIsTakenByEveryUserWhoMayWriteTheDirectory)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to be other users";
+    constexpr uid_t kMaker = 1235;
+    constexpr uid_t kOther = 1236;
+    constexpr gid_t kShared = 2000;  // the group that shares the directory
+    const struct {
+        const char* name;
+        unsigned dirMode;
+        std::vector<gid_t> groups;  // those of both users
+        gid_t lockGroup;
+    } cases[] = {
+        {"a member of the group, in a group-shared directory", 03775, {kShared}, kShared},
+        {"anyone, in a directory everyone may write", 01777, {}, kMaker},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_EQ(::chown(dir.Path().c_str(), 0, kShared), 0);
+        fs::permissions(dir.Path(), static_cast<fs::perms>(c.dirMode));
+        const std::string dataDir = dir.Path().string();
+        auto acquire = [&] {
+            RunLock run;
+            const RunLock::Result r = run.Acquire(dataDir);
+            return r == RunLock::Result::Acquired
+                       ? std::string("acquired")
+                       : "result " + std::to_string(static_cast<int>(r)) + ": " +
+                             std::strerror(run.Error());
+        };
+        EXPECT_EQ(testusers::AsUser({kMaker, kMaker, c.groups, 077}, acquire), "acquired");
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / RunLock::kFileName).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, kMaker);
+        EXPECT_EQ(st.st_gid, c.lockGroup);
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << "whatever the umask";
+        EXPECT_EQ(testusers::AsUser({kOther, kOther, c.groups, 077}, acquire), "acquired");
     }
 }
 

@@ -8,8 +8,11 @@
 //
 // Include it in one file of a test program: each file adds its own entry.
 
+#include <gtest/gtest.h>
 #include <sched.h>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace testprocessors {
@@ -19,10 +22,12 @@ namespace detail {
 // Zero-initialised: no constructor runs after the entry has filled them.
 inline cpu_set_t g_startMask;
 inline bool g_startMaskRead = false;
+inline int g_startMaskError = 0;
 
 inline void ReadStartMask()
 {
     g_startMaskRead = sched_getaffinity(0, sizeof g_startMask, &g_startMask) == 0;
+    g_startMaskError = g_startMaskRead ? 0 : errno;
 }
 
 __attribute__((section(".preinit_array"),
@@ -30,14 +35,20 @@ __attribute__((section(".preinit_array"),
 
 }  // namespace detail
 
-// In ascending order; empty when the mask could not be read.
+// In ascending order. A mask that could not be read fails the calling test,
+// with the reason, and gives none: the tests that compare against it cannot
+// tell anything without it.
 inline std::vector<int> StartProcessors()
 {
     std::vector<int> cpus;
-    if (detail::g_startMaskRead)
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &detail::g_startMask))
-                cpus.push_back(cpu);
+    if (!detail::g_startMaskRead) {
+        ADD_FAILURE() << "the processors this test program was started with could not be read: "
+                      << std::strerror(detail::g_startMaskError);
+        return cpus;
+    }
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &detail::g_startMask))
+            cpus.push_back(cpu);
     return cpus;
 }
 

@@ -1,14 +1,19 @@
 // "&Run Test" and the data directory: a second Korvane running in the same
 // directory is told so and does not start, as is a run whose lock file cannot
-// be locked; a directory the data tests cannot use is named, with the tests it
+// be locked or is a symbolic link; a directory the data tests cannot use is named, with the tests it
 // costs, in one message before the run, and data tests that fail all the same
 // are named after it.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -87,22 +92,52 @@ TEST_F(BenchDirTest, ASecondRunInTheSameDataDirectoryIsRefused)
     EXPECT_EQ(messages.size(), 1u);
 }
 
-// A lock file that is there but cannot be locked (here a link into a missing
-// directory) is named with the reason, and the run does not start: it could
-// not keep another Korvane out.
+// A lock file that is there but cannot be locked (here a socket, which no one
+// opens), or a symbolic link in its place, which is never followed, is named
+// with the reason, and the run does not start: it could not keep another
+// Korvane out. Nothing is made where the link leads.
 TEST_F(BenchDirTest, ALockFileThatCannotBeLockedIsNamedAndTheRunDoesNotStart)
 {
-    ASSERT_TRUE(QFile::link(dir.filePath("gone/korvane.lock"), dir.filePath("korvane.lock")));
-    BenchmarkLauncher launcher(&owner, engine, placer);
-    EXPECT_FALSE(launcher.OnRunTest());
-    EXPECT_FALSE(launcher.RunUnderWay());
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The benchmark's lock file \"%1\" cannot be "
-                                                      "locked: No such file or directory.\n")
-                                           .arg(dir.filePath("korvane.lock"))))
-        << messages[0].toStdString();
-    EXPECT_TRUE(owner.findChildren<CBenchDlg*>().isEmpty()) << "no progress dialog";
-    EXPECT_TRUE(engine.Calls().empty());
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString lock = dir.filePath("korvane.lock");
+    const struct {
+        const char* name;
+        bool link;
+        QString reason;
+    } cases[] = {
+        {"a socket", false, QStringLiteral("cannot be locked: No such device or address")},
+        {"a link to a file that could be made", true,
+         QStringLiteral("is a symbolic link, which the program does not follow: remove it, and "
+                        "the next run makes a lock file of its own")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        QFile::remove(lock);
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(elsewhere.filePath("korvane.lock"), lock));
+        } else {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(lock);
+            ASSERT_LT(static_cast<std::size_t>(path.size()), sizeof address.sun_path);
+            std::copy(path.begin(), path.end(), address.sun_path);
+            ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+            ::close(fd);
+        }
+        BenchmarkLauncher launcher(&owner, engine, placer);
+        EXPECT_FALSE(launcher.OnRunTest());
+        EXPECT_FALSE(launcher.RunUnderWay());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].startsWith(
+            QStringLiteral("The benchmark's lock file \"%1\" %2.\n").arg(lock, c.reason)))
+            << messages[0].toStdString();
+        EXPECT_TRUE(owner.findChildren<CBenchDlg*>().isEmpty()) << "no progress dialog";
+        EXPECT_TRUE(engine.Calls().empty());
+        EXPECT_TRUE(QDir(elsewhere.path()).isEmpty()) << "nothing is made where the link leads";
+    }
 }
 
 TEST_F(BenchDirTest, ADataDirectoryTheTestsCannotUseIsNamedOnceAndTheRunGoesOn)

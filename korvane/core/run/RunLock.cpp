@@ -7,6 +7,7 @@ RunLock::Result RunLock::Acquire(const std::string& dataDir)
     case FileLock::Result::Acquired: return Result::Acquired;
     case FileLock::Result::Busy: return Result::Busy;
     case FileLock::Result::NoFile: return Result::NoLockFile;
+    case FileLock::Result::Link: return Result::Link;
     case FileLock::Result::Failed: break;
     }
     return Result::Unavailable;

@@ -17,6 +17,8 @@ public:
         NoLockFile,   // there is no lock file and none can be made there: the
                       // directory takes no new file (missing, not writable,
                       // full), so the data tests cannot write there either
+        Link,         // the lock file's name is a symbolic link, which is
+                      // never followed (Error is ELOOP)
         Unavailable,  // the lock file is there but cannot be locked (Error)
     };
 
@@ -25,7 +27,7 @@ public:
     Result Acquire(const std::string& dataDir);
     void Release();
     bool Held() const { return m_lock.Held(); }
-    // The error of the last Acquire that gave NoLockFile or Unavailable.
+    // The error of the last Acquire that gave NoLockFile, Link or Unavailable.
     int Error() const { return m_lock.Error(); }
 
     static constexpr const char* kFileName = "korvane.lock";

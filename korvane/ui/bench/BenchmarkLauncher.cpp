@@ -66,12 +66,18 @@ bool BenchmarkLauncher::OnRunTest()
     }
     // Without the lock another Korvane could run in the same directory at the
     // same time, spoiling both runs' data files.
-    if (locked == RunLock::Result::Unavailable) {
+    if (locked == RunLock::Result::Unavailable || locked == RunLock::Result::Link) {
         const QString lockFile = QString::fromStdString(dataDir + "/" + RunLock::kFileName);
-        AfxMessageBox(QStringLiteral("The benchmark's lock file \"%1\" cannot be locked: %2.\n"
+        const QString why =
+            locked == RunLock::Result::Link
+                ? QStringLiteral("is a symbolic link, which the program does not follow: remove "
+                                 "it, and the next run makes a lock file of its own")
+                : QStringLiteral("cannot be locked: %1")
+                      .arg(QString::fromUtf8(std::strerror(m_lock.Error())));
+        AfxMessageBox(QStringLiteral("The benchmark's lock file \"%1\" %2.\n"
                                      "Without it another Korvane could run in the same data "
                                      "directory at the same time, so the test does not start.")
-                          .arg(lockFile, QString::fromUtf8(std::strerror(m_lock.Error()))),
+                          .arg(lockFile, why),
                       MB_ICONWARNING, m_owner);
         return false;
     }

@@ -31,7 +31,8 @@ public:
     // Starts a run with g_Options and a copy of g_Results. Returns false, and
     // does nothing, while a run is under way; returns false after saying so
     // when another process runs its benchmark in the same data directory, or
-    // when the data directory's lock file is there but cannot be locked.
+    // when the data directory's lock file is there but cannot be locked, or
+    // is a symbolic link.
     // A data directory that the data tests cannot use is reported first, in
     // one message box, and the run goes on. When the directory looked usable
     // but a data test gives 0 all the same, one message box says so after

@@ -35,6 +35,7 @@
 #include "core/GraphData.h"
 #include "core/Settings.h"
 #include "print/CResultsPrintJob.h"
+#include "ui/AppStyle.h"
 #include "res/ResourceIds.h"
 #include "ui/CAddDialog.h"
 #include "ui/CKorvaneDlg.h"
@@ -161,7 +162,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new AppStyle);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY\n", argv[0]);
         return 2;

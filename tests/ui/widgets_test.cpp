@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include "res/ColorRef.h"
+#include "ui/AppStyle.h"
 #include "ui/DialogBuilder.h"
 #include "res/Fonts.h"
 #include "res/ResourceIds.h"
@@ -567,6 +568,44 @@ TEST(ListCtrlEx, SelectedRowIsAsReadableAsTheOthers)
             }
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// The program's style
+
+// Fusion marks a focused push button or drop-down list only by the blue
+// outline of a default button; the program's style adds the dotted focus
+// rectangle once Tab has moved the focus there.
+TEST(AppStyle, TabMarksAFocusedButtonAndDropDownList)
+{
+    AppStyle style;
+    QWidget window;
+    window.resize(240, 40);
+    QLineEdit start(&window);
+    start.setGeometry(0, 0, 40, 24);
+    QPushButton button(QStringLiteral("&Run Test"), &window);
+    button.setGeometry(50, 4, 90, 24);
+    QComboBox list(&window);
+    list.addItem(QStringLiteral("Korvane Score"));
+    list.setGeometry(145, 4, 90, 24);
+    for (QWidget* w : {static_cast<QWidget*>(&start), static_cast<QWidget*>(&button),
+                       static_cast<QWidget*>(&list)})
+        w->setStyle(&style);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    start.setFocus();
+    const auto black = [](QWidget& w) {
+        return Count(Grab(w), [](QColor c) { return c.lightness() < 40; });
+    };
+    const int buttonAway = black(button), listAway = black(list);
+    QTest::keyClick(&start, Qt::Key_Tab);
+    ASSERT_TRUE(button.hasFocus());
+    EXPECT_GT(black(button), buttonAway + 40) << "a dotted rectangle inside the button";
+    QTest::keyClick(&button, Qt::Key_Tab);
+    ASSERT_TRUE(list.hasFocus());
+    EXPECT_EQ(black(button), buttonAway);
+    EXPECT_GT(black(list), listAway + 40) << "a dotted rectangle round the choice";
 }
 
 // ---------------------------------------------------------------------------

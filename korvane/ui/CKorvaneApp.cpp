@@ -8,6 +8,7 @@
 
 #include "core/Globals.h"
 #include "core/run/ThreadPlacement.h"
+#include "ui/AppStyle.h"
 #include "ui/CKorvaneDlg.h"
 #include "ui/CSplashDlg.h"
 #include "ui/ExitSignals.h"
@@ -68,7 +69,7 @@ void CKorvaneApp::ScanSystem(COptions& options)
 int CKorvaneApp::Run(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    app.setStyle(QStringLiteral("Fusion"));
+    app.setStyle(new AppStyle);
 
     // The data directory: from the command line; a program started through PATH
     // has no directory there, and then its own directory serves.

@@ -2,10 +2,12 @@
 // bar and pages, the Main page's texts and score digits, help and splash.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include "core/Options.h"
@@ -122,6 +124,51 @@ TEST(MainWindow, NavigationBarShowsExactlyOnePage)
         const bool top = cap->GetBarStyle() & CaptionBar::CBRS_BORDER_TOP;
         EXPECT_EQ(top, i != 0) << titles[i];
     }
+}
+
+// The keyboard in the navigation bar: Tab from "OK" reaches its first
+// button, Down the next one, Space opens that button's page; the button with
+// the focus, and only it, carries a dotted focus rectangle in white inside its
+// edge.
+TEST(MainWindow, NavigationBarMarksTheButtonWithTheKeyboardFocus)
+{
+    MainWindow w;
+    QApplication::setActiveWindow(&w.dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.dlg));
+    const auto press = [&](Qt::Key key) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : &w.dlg, key);
+        QApplication::processEvents();
+    };
+    // The share of white pixels on the ring where the focus rectangle goes.
+    const auto whiteOnRing = [](QToolButton* b) {
+        const QImage image = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect ring = b->rect().adjusted(3, 3, -4, -4);
+        int white = 0, all = 0;
+        for (int y = ring.top(); y <= ring.bottom(); ++y)
+            for (int x = ring.left(); x <= ring.right(); ++x) {
+                if (y != ring.top() && y != ring.bottom() && x != ring.left() && x != ring.right())
+                    continue;
+                ++all;
+                white += qGray(image.pixel(x, y)) > 240;
+            }
+        return static_cast<double>(white) / all;
+    };
+    OutlookBar* bar = w.dlg.Bar();
+    QToolButton* main = bar->Button(ID_PAGE_MAIN);
+    QToolButton* results = bar->Button(ID_PAGE_RESULTS);
+    EXPECT_LT(whiteOnRing(main), 0.1) << "no mark before the keyboard moves the focus";
+
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), main);
+    EXPECT_GT(whiteOnRing(main), 0.4);
+    press(Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), results);
+    EXPECT_GT(whiteOnRing(results), 0.4);
+    EXPECT_LT(whiteOnRing(main), 0.1);
+
+    press(Qt::Key_Space);
+    EXPECT_EQ(w.Visible(), (std::vector<bool>{false, true, false, false, false}));
 }
 
 TEST(MainWindow, PagesFillTheirFrameAndTheBarItsColumn)

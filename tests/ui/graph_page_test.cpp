@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QtMath>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -36,6 +37,7 @@
 #include "ui/pages/CDlgGraph.h"
 #include "ui/widgets/CBalloonHelp.h"
 #include "ui/widgets/CProgressCtrlX.h"
+#include "res/Fonts.h"
 
 namespace {
 
@@ -258,6 +260,72 @@ TEST(GraphPage, BalloonDescribesTheChosenSystem)
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(p.page.Balloon(), nullptr);
+}
+
+// Where each line of a balloon's text starts its last run of ink: the x of
+// a value "X" at the end of its line. One entry for each line of the text.
+std::vector<int> LastInkStarts(CBalloonHelp& balloon)
+{
+    const QImage image = balloon.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect text = balloon.TextRect();
+    const int spacing = balloon.fontMetrics().lineSpacing();
+    std::vector<int> starts;
+    for (int top = text.top(); top + spacing <= text.bottom() + 1; top += spacing) {
+        int start = -1;
+        bool inked = false;
+        for (int x = text.left(); x <= text.right() + 1; ++x) {
+            bool ink = false;
+            for (int y = top; y < top + spacing && !ink; ++y)
+                ink = qGray(image.pixel(x, y)) < 128;
+            if (ink && !inked)
+                start = x;
+            inked = ink;
+        }
+        starts.push_back(start);
+    }
+    return starts;
+}
+
+// The balloon's captions end in as many tabs as make every value start on
+// one column: in the page's font and in others, each value, here an "X",
+// starts at the same x, to the right of every caption.
+TEST(GraphPage, BalloonValuesStartOnOneColumn)
+{
+    InTempDir dir;
+    CGraphData file;
+    file.m_strShortDes[2] = "Every value an X";
+    file.m_strLongDes[2] = file.m_strMisc[2] = file.m_strMemoryType[2] = "";
+    for (std::string* value :
+         {&file.m_strCPU[2], &file.m_strMotherboard[2], &file.m_strChipset[2], &file.m_strL1[2],
+          &file.m_strL2[2], &file.m_strMemorySize[2], &file.m_strOS[2]})
+        *value = "X";
+    ASSERT_TRUE(file.SaveDatabase("results.xml").ok);
+    Page p;
+    const QString text = p.page.SystemInfoText(2);
+    ASSERT_TRUE(text.startsWith("\n CPU:\t\t\tX\n Motherboard:\t\tX")) << text.toStdString();
+
+    const QFont fonts[] = {p.page.font(), MakeFont("MS Shell Dlg", 12), MakeFont("Arial", 9, 700),
+                           MakeFont("Times New Roman", 10), MakeFont("Courier New", 9)};
+    for (const QFont& font : fonts) {
+        SCOPED_TRACE(font.toString().toStdString());
+        QWidget owner;
+        owner.setFont(font);
+        QPointer<CBalloonHelp> balloon(CBalloonHelp::LaunchBalloon(
+            "Every value an X", text, QPoint(10, 10), QIcon(), 0x841, &owner));
+        ASSERT_TRUE(balloon);
+        const std::vector<int> starts = LastInkStarts(*balloon);
+        ASSERT_EQ(starts.size(), 9u) << "an empty line, seven captions, an empty line";
+        EXPECT_EQ(starts.front(), -1);
+        EXPECT_EQ(starts.back(), -1);
+        const QFontMetrics fm(font);
+        for (size_t line = 1; line <= 7; ++line) {
+            const QString caption = text.split('\n')[line].section('\t', 0, 0);
+            EXPECT_EQ(starts[line], starts[1]) << caption.toStdString();
+            EXPECT_GT(starts[line], balloon->TextRect().left() + fm.horizontalAdvance(caption))
+                << caption.toStdString();
+        }
+        balloon->close();
+    }
 }
 
 TEST(GraphPage, WithOneSlotTheListsStayEmptyAndTheBarsShowSlotOne)

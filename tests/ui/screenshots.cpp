@@ -2,7 +2,9 @@
 // main window with a score and each of its pages (the Results page after the
 // sample run, the Graph page comparing it with two reference systems and one
 // system's balloon, the Options page, the About page with the pointer away
-// from and over the web link); the Add and Send dialogs, also with long texts;
+// from and over the web link); a selected row of the Results list, with the
+// list focused and not; the navigation bar with the keyboard focus on a
+// button (after Tab, and Down); the Add and Send dialogs, also with long texts;
 // a run with a scripted engine (the progress dialog part way, the Results page
 // in the middle of the run, the Main page after it); the widgets demo; and the
 // printed results report (PDF, and its pages rendered by pdftoppm), on a full
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
@@ -32,6 +35,7 @@
 #include "core/GraphData.h"
 #include "core/Settings.h"
 #include "print/CResultsPrintJob.h"
+#include "ui/AppStyle.h"
 #include "res/ResourceIds.h"
 #include "ui/CAddDialog.h"
 #include "ui/CKorvaneDlg.h"
@@ -43,10 +47,12 @@
 #include "ui/pages/CDlgAbout.h"
 #include "ui/pages/CDlgGraph.h"
 #include "ui/pages/CDlgMain.h"
+#include "ui/pages/CDlgResults.h"
 #include "ui/widgets/CBalloonHelp.h"
 #include "ui/widgets/CBitmapDialog.h"
 #include "ui/widgets/CButtonST.h"
 #include "ui/widgets/CDigitST.h"
+#include "ui/widgets/CListCtrlEx.h"
 
 namespace {
 
@@ -58,6 +64,15 @@ bool Save(QWidget& w, const QDir& out, const char* name)
     std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "wrote" : "cannot write",
                  path.toLocal8Bit().constData());
     return saved;
+}
+
+// A key pressed as the user presses it: it goes to the widget with the
+// keyboard focus, or to the window when none has it.
+void Press(QWidget& window, Qt::Key key)
+{
+    QWidget* target = QApplication::focusWidget();
+    QTest::keyClick(target ? target : &window, key);
+    QApplication::processEvents();
 }
 
 // Runs `f` on the GUI thread and waits for it: how the scripted engine, on
@@ -147,7 +162,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new AppStyle);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY\n", argv[0]);
         return 2;
@@ -203,6 +218,12 @@ int main(int argc, char** argv)
             ok = Save(*balloon, out, "graph_balloon.png") && ok;
         else
             ok = false;
+        // The built-in reference system, whose texts fill every line.
+        GetDlgItem<QPushButton>(g_pDlgGraph, CDlgGraph::IDC_INFO_SYSTEM1)->click();
+        if (CBalloonHelp* balloon = g_pDlgGraph->Balloon())
+            ok = Save(*balloon, out, "graph_balloon_reference.png") && ok;
+        else
+            ok = false;
         dlg.OnPageButton(ID_PAGE_OPTIONS);
         ok = Save(dlg, out, "options_page.png") && ok;
         dlg.OnPageButton(ID_PAGE_ABOUT);
@@ -216,6 +237,51 @@ int main(int argc, char** argv)
         } else {
             ok = false;
         }
+    }
+
+    // A click on the first row of the Results list selects it; Tab then takes
+    // the focus away from the list.
+    {
+        CKorvaneDlg dlg(options);
+        dlg.OnInitDialog();
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        ok = QTest::qWaitForWindowActive(&dlg) && ok;
+        dlg.OnPageButton(ID_PAGE_RESULTS);
+        QApplication::processEvents();
+        CListCtrlEx* list = g_pDlgResults->ResultsList();
+        const QRect row = list->visualItemRect(list->topLevelItem(0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        ok = Save(dlg, out, "results_selected.png") && ok;
+        Press(dlg, Qt::Key_Tab);
+        ok = Save(dlg, out, "results_selected_unfocused.png") && ok;
+    }
+    // The keyboard in a window just opened (the focus on "OK"): Tab to the
+    // navigation bar, Down to its next button; Down and Space open the Graph
+    // page, and Tab goes on until the focus is on that page; the same on the
+    // Main page.
+    {
+        CKorvaneDlg dlg(options);
+        dlg.OnInitDialog();
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        ok = QTest::qWaitForWindowActive(&dlg) && ok;
+        Press(dlg, Qt::Key_Tab);
+        ok = Save(dlg, out, "nav_bar_tab.png") && ok;
+        Press(dlg, Qt::Key_Down);
+        ok = Save(dlg, out, "nav_bar_tab_down.png") && ok;
+        const auto tabInto = [&](QWidget* page) {
+            for (int i = 0; i < 12 && !page->isAncestorOf(QApplication::focusWidget()); ++i)
+                Press(dlg, Qt::Key_Tab);
+            return page->isAncestorOf(QApplication::focusWidget());
+        };
+        Press(dlg, Qt::Key_Down);
+        Press(dlg, Qt::Key_Space);
+        ok = tabInto(g_pDlgGraph) && Save(dlg, out, "graph_page_tab.png") && ok;
+        Press(dlg, Qt::Key_Tab);
+        ok = Save(dlg, out, "graph_page_tab2.png") && ok;
+        dlg.OnPageButton(ID_PAGE_MAIN);
+        ok = tabInto(g_pDlgMain) && Save(dlg, out, "main_page_tab.png") && ok;
     }
 
     // The Add and Send dialogs, also with texts longer than their fields

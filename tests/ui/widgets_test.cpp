@@ -2,11 +2,15 @@
 // CLabel, CBitmapDialog, CListCtrlEx, the template builder, the resource
 // registry, the string table and the colour conversion.
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -20,6 +24,7 @@
 #include <QTest>
 
 #include "res/ColorRef.h"
+#include "ui/AppStyle.h"
 #include "ui/DialogBuilder.h"
 #include "res/Fonts.h"
 #include "res/ResourceIds.h"
@@ -477,6 +482,130 @@ TEST(ListCtrlEx, AddRowFillsAWholeRow)
                 << c.name;
         }
     }
+}
+
+// The contrast ratio of two colours by their relative luminance, from 1 (the
+// same) to 21 (black and white).
+double ContrastRatio(QColor a, QColor b)
+{
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const auto luminance = [&](QColor c) {
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How clearly a cell's text stands out: the contrast of its most distinct
+// pixel against its background, the colour most of the cell is painted in.
+// The cell's edges, where grid lines run, are left out.
+double TextContrast(const QImage& image, const QRect& cell)
+{
+    const QRect inner = cell.adjusted(1, 1, -2, -2);
+    std::map<QRgb, int> counts;
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    const QColor background(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                return a.second < b.second;
+                            })->first);
+    double best = 1;
+    for (const auto& [pixel, n] : counts)
+        best = std::max(best, ContrastRatio(QColor(pixel), background));
+    return best;
+}
+
+// A selected row's text stands out from the selection as clearly as the blue
+// text of the other rows from the list's background, in the Results page's
+// list (grid lines) and the About page's (none), whether the list has the
+// focus, another control of its window has it, or the window is not active.
+TEST(ListCtrlEx, SelectedRowIsAsReadableAsTheOthers)
+{
+    for (const DWORD exStyle : {LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES, LVS_EX_FULLROWSELECT}) {
+        for (const char* focus : {"list", "other control", "other window"}) {
+            SCOPED_TRACE(std::string(exStyle & LVS_EX_GRIDLINES ? "grid lines, " : "") + focus);
+            QWidget window;
+            window.resize(260, 120);
+            CListCtrlEx list(&window);
+            list.setGeometry(0, 0, 260, 90);
+            QPushButton other(QStringLiteral("Other"), &window);
+            other.setGeometry(0, 92, 80, 24);
+            list.SetBkColor(RGB(250, 250, 255));
+            list.InsertColumn(0, QStringLiteral("Test"));
+            list.InsertColumn(1, QStringLiteral("Score"));
+            list.SetColumnWidth(0, 150);
+            list.SetColumnWidth(1, 100);
+            list.SetExtendedStyle(exStyle);
+            list.AddRow(0, 2, "Pellix to MHz ratio", "1.73");
+            list.AddRow(1, 2, "Integer Instructions", "1,201 M Instructions/s");
+            window.show();
+            QApplication::setActiveWindow(&window);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            const QRect row0 = list.visualItemRect(list.topLevelItem(0));
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, row0.center());
+            ASSERT_TRUE(list.topLevelItem(0)->isSelected());
+            QWidget elsewhere;
+            if (focus == std::string("other control")) {
+                other.setFocus();
+            } else if (focus == std::string("other window")) {
+                elsewhere.show();
+                QApplication::setActiveWindow(&elsewhere);
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+            }
+            QApplication::processEvents();
+            const QImage image =
+                list.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            for (int column = 0; column < 2; ++column) {
+                const double selected =
+                    TextContrast(image, list.visualRect(list.model()->index(0, column)));
+                const double unselected =
+                    TextContrast(image, list.visualRect(list.model()->index(1, column)));
+                EXPECT_GT(unselected, 7) << column;
+                EXPECT_GE(selected, unselected) << column;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The program's style
+
+// Fusion marks a focused push button or drop-down list only by the blue
+// outline of a default button; the program's style adds the dotted focus
+// rectangle once Tab has moved the focus there.
+TEST(AppStyle, TabMarksAFocusedButtonAndDropDownList)
+{
+    AppStyle style;
+    QWidget window;
+    window.resize(240, 40);
+    QLineEdit start(&window);
+    start.setGeometry(0, 0, 40, 24);
+    QPushButton button(QStringLiteral("&Run Test"), &window);
+    button.setGeometry(50, 4, 90, 24);
+    QComboBox list(&window);
+    list.addItem(QStringLiteral("Korvane Score"));
+    list.setGeometry(145, 4, 90, 24);
+    for (QWidget* w : {static_cast<QWidget*>(&start), static_cast<QWidget*>(&button),
+                       static_cast<QWidget*>(&list)})
+        w->setStyle(&style);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    start.setFocus();
+    const auto black = [](QWidget& w) {
+        return Count(Grab(w), [](QColor c) { return c.lightness() < 40; });
+    };
+    const int buttonAway = black(button), listAway = black(list);
+    QTest::keyClick(&start, Qt::Key_Tab);
+    ASSERT_TRUE(button.hasFocus());
+    EXPECT_GT(black(button), buttonAway + 40) << "a dotted rectangle inside the button";
+    QTest::keyClick(&button, Qt::Key_Tab);
+    ASSERT_TRUE(list.hasFocus());
+    EXPECT_EQ(black(button), buttonAway);
+    EXPECT_GT(black(list), listAway + 40) << "a dotted rectangle round the choice";
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "ui/widgets/CBalloonHelp.h"
 
 #include <algorithm>
+#include <climits>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -62,16 +63,80 @@ int CBalloonHelp::TabWidth() const
     return std::max(1, 8 * fontMetrics().averageCharWidth());
 }
 
+void CBalloonHelp::ChooseTabStops(const QStringList& lines)
+{
+    // Each line with a tab: the width of its caption (the text before the
+    // first tab) and the number of tabs that follow it.
+    struct Caption {
+        int width;
+        int tabs;
+    };
+    std::vector<Caption> captions;
+    const QFontMetrics fm = fontMetrics();
+    for (const QString& line : lines) {
+        const qsizetype first = line.indexOf(QLatin1Char('\t'));
+        if (first < 0)
+            continue;
+        qsizetype end = first;
+        while (end < line.size() && line[end] == QLatin1Char('\t'))
+            ++end;
+        captions.push_back({fm.horizontalAdvance(line.left(first)), static_cast<int>(end - first)});
+    }
+    m_tabStops.clear();
+    if (captions.empty())
+        return;
+
+    // With `most` the largest number of tabs, every caption's tabs are to end
+    // on stop number `most`: a caption followed by n tabs must pass most - n
+    // stops and stop short of the next. So stop j lies to the right of every
+    // caption with at least most - j + 1 tabs and not to the right of any
+    // caption with fewer. Each stop is put as far left as that allows; the
+    // last, the values' column, is kept a little away from the widest caption.
+    int most = 0;
+    for (const Caption& c : captions)
+        most = std::max(most, c.tabs);
+    const int gap = 2 * std::max(1, fm.averageCharWidth());
+    std::vector<int> stops;
+    int previous = -1;
+    for (int j = 1; j <= most; ++j) {
+        int passed = -1;        // the widest caption that must end before stop j
+        int reached = INT_MAX;  // the narrowest caption that must reach past it
+        for (const Caption& c : captions) {
+            if (c.tabs >= most - j + 1)
+                passed = std::max(passed, c.width);
+            else
+                reached = std::min(reached, c.width);
+        }
+        int stop = std::max(passed + 1, previous + 1);
+        if (j == most)
+            stop = std::max(stop, passed + gap);
+        if (stop > reached)
+            return;  // the captions do not line up in any stops: even ones
+        stops.push_back(stop);
+        previous = stop;
+    }
+    m_tabStops = std::move(stops);
+}
+
+int CBalloonHelp::NextTabStop(int x) const
+{
+    for (const int stop : m_tabStops)
+        if (stop > x)
+            return stop;
+    const int tab = TabWidth();
+    const int from = m_tabStops.empty() ? 0 : m_tabStops.back();
+    return from + ((x - from) / tab + 1) * tab;
+}
+
 int CBalloonHelp::ForEachTabPart(const QString& line,
                                  const std::function<void(int x, const QString& part)>& each) const
 {
     const QFontMetrics fm = fontMetrics();
-    const int tab = TabWidth();
     int x = 0;
     const QStringList parts = line.split(QLatin1Char('\t'));
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i > 0)
-            x = (x / tab + 1) * tab;
+            x = NextTabStop(x);
         if (each)
             each(x, parts[i]);
         x += fm.horizontalAdvance(parts[i]);
@@ -84,6 +149,7 @@ void CBalloonHelp::Layout()
     const QFontMetrics fm = fontMetrics();
     const QFontMetrics tfm(m_titleFont);
     const QStringList lines = m_content.split(QLatin1Char('\n'));
+    ChooseTabStops(lines);
     int textWidth = 0;
     for (const QString& line : lines)
         textWidth = std::max(textWidth, ForEachTabPart(line, {}));
@@ -112,6 +178,8 @@ void CBalloonHelp::Layout()
     setGeometry(left, top, bodyWidth + 1, totalHeight + 1);
     m_tailX = std::clamp(m_anchor.x() - left, kRadius, bodyWidth - kRadius);
     m_body = m_tailUp ? QRect(0, kTail, bodyWidth, bodyHeight) : QRect(0, 0, bodyWidth, bodyHeight);
+    m_textRect = QRect(m_body.left() + kMargin, m_body.top() + kMargin + headerHeight + 6,
+                       textWidth, static_cast<int>(lines.size()) * fm.lineSpacing());
     m_closeRect = (m_options & unSHOW_CLOSE_BUTTON)
                       ? QRect(m_body.right() - kMargin - kCloseSize + 1, m_body.top() + kMargin,
                               kCloseSize, kCloseSize)
@@ -168,15 +236,15 @@ void CBalloonHelp::paintEvent(QPaintEvent*)
     p.drawPath(path);
     p.setRenderHint(QPainter::Antialiasing, false);
 
-    int y = m_body.top() + kMargin;
-    const int x = m_body.left() + kMargin;
+    const int left = m_body.left() + kMargin;
+    const int top = m_body.top() + kMargin;
     const QFontMetrics tfm(m_titleFont);
     const int headerHeight = std::max(kIconSize, tfm.height());
     if (!m_icon.isNull())
-        m_icon.paint(&p, QRect(x, y + (headerHeight - kIconSize) / 2, kIconSize, kIconSize));
+        m_icon.paint(&p, QRect(left, top + (headerHeight - kIconSize) / 2, kIconSize, kIconSize));
     p.setPen(palette().color(QPalette::WindowText));
     p.setFont(m_titleFont);
-    p.drawText(QRect(x + kIconSize + 6, y, m_body.width(), headerHeight),
+    p.drawText(QRect(left + kIconSize + 6, top, m_body.width(), headerHeight),
                Qt::AlignLeft | Qt::AlignVCenter, m_title);
     if (!m_closeRect.isEmpty()) {
         p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1.5));
@@ -185,13 +253,14 @@ void CBalloonHelp::paintEvent(QPaintEvent*)
         p.drawLine(c.topRight(), c.bottomLeft());
         p.setPen(palette().color(QPalette::WindowText));
     }
-    y += headerHeight + 6;
 
     p.setFont(font());
     const QFontMetrics fm = fontMetrics();
+    int y = m_textRect.top();
     for (const QString& line : m_content.split(QLatin1Char('\n'))) {
-        ForEachTabPart(
-            line, [&](int cx, const QString& part) { p.drawText(x + cx, y + fm.ascent(), part); });
+        ForEachTabPart(line, [&](int x, const QString& part) {
+            p.drawText(m_textRect.left() + x, y + fm.ascent(), part);
+        });
         y += fm.lineSpacing();
     }
 }

@@ -1,7 +1,13 @@
 #pragma once
 // A balloon with a title, an icon and a text of several lines, pointing at a
-// spot on the screen. Tab characters in the text move to the next tab stop (8
-// average characters apart), so that captions and values line up in columns.
+// spot on the screen. Tab characters in the text move to the next tab stop, so
+// that captions and values line up in columns: a text of lines that each start
+// with a caption and a run of tabs, fewer tabs after a longer caption, was
+// written for evenly spaced stops in another font. The balloon chooses its
+// first stops from its own font's widths of those captions, so that each
+// caption's tabs end on one column, the same for every line, a little to the
+// right of the widest caption; later stops follow 8 average characters apart.
+// A text whose captions cannot be lined up so keeps the even stops.
 //
 //   CBalloonHelp::LaunchBalloon(title, text, QCursor::pos(), icon,
 //                               CBalloonHelp::unCLOSE_ON_ANY_CLICK | CBalloonHelp::unSHOW_CLOSE_BUTTON,
@@ -11,6 +17,7 @@
 // rules its options select; `owner` deletes it at the latest.
 
 #include <functional>
+#include <vector>
 
 #include <QIcon>
 #include <QPainterPath>
@@ -41,6 +48,9 @@ public:
     QPoint Anchor() const { return m_anchor; }
     // The close box, in the balloon's coordinates; empty without one.
     QRect CloseButtonRect() const { return m_closeRect; }
+    // Where the text's lines are drawn, one every fontMetrics().lineSpacing()
+    // from the top, in the balloon's coordinates.
+    QRect TextRect() const { return m_textRect; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +67,10 @@ private:
                        const std::function<void(int x, const QString& part)>& each) const;
     QPainterPath Shape() const;
     int TabWidth() const;
+    // Chooses m_tabStops for these lines of text.
+    void ChooseTabStops(const QStringList& lines);
+    // The first tab stop to the right of x.
+    int NextTabStop(int x) const;
 
     QString m_title;
     QString m_content;
@@ -67,5 +81,9 @@ private:
     bool m_tailUp = true;  // the balloon hangs below its anchor
     QRect m_body;          // the rounded body, without the tail
     QRect m_closeRect;
+    QRect m_textRect;
     int m_tailX = 0;  // the tail's tip, x in the balloon
+    // The first tab stops, in pixels from the text's left edge, left to right;
+    // further stops follow at TabWidth() from the last.
+    std::vector<int> m_tabStops;
 };

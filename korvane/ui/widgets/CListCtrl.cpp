@@ -20,6 +20,15 @@ CListCtrl::CListCtrl(QWidget* parent)
     setColumnCount(0);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
+    // A selected row is drawn as highlight text on the highlight colour, white
+    // on a dark blue, whether the list has the focus or not: it stands out
+    // from its background as the blue text of the other rows does from theirs.
+    QPalette pal = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Highlight, kSelectionColor);
+        pal.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    setPalette(pal);
 }
 
 int CListCtrl::InsertColumn(int column, const QString& heading, int format, int width)
@@ -226,8 +235,14 @@ void CListCtrl::SetExtendedStyle(DWORD style)
     setAllColumnsShowFocus((style & LVS_EX_FULLROWSELECT) != 0);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     // Grid lines: a thin line under every row and at the right of every cell.
-    setStyleSheet((style & LVS_EX_GRIDLINES)
-                      ? QStringLiteral("QTreeView::item { border-right: 1px solid #d4d4d4;"
-                                       " border-bottom: 1px solid #d4d4d4; }")
-                      : QString());
+    // A style sheet for the items draws their selection too, and takes its
+    // colours from the sheet rather than from the palette: the sheet names the
+    // same ones.
+    setStyleSheet(
+        (style & LVS_EX_GRIDLINES)
+            ? QStringLiteral("QTreeView::item { border-right: 1px solid #d4d4d4;"
+                             " border-bottom: 1px solid #d4d4d4; }"
+                             " QTreeView::item:selected { background: %1; color: white; }")
+                  .arg(kSelectionColor.name())
+            : QString());
 }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include <QColor>
 #include <QTreeWidget>
 
 #include "res/ColorRef.h"
@@ -20,6 +21,9 @@ class CListCtrl : public QTreeWidget {
     Q_OBJECT
 
 public:
+    // The background of a selected row; its text is white.
+    static constexpr QColor kSelectionColor{0x0A, 0x24, 0x6A};
+
     explicit CListCtrl(QWidget* parent = nullptr);
 
     // Adds a column at position `column` (or at the end); returns its index.

@@ -1,8 +1,37 @@
 #include "ui/widgets/OutlookBar.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include "ui/AppStyle.h"
+
+namespace {
+
+// A button of the bar. The arrow keys move the keyboard focus from button to
+// button and Space presses the focused one; the button with the focus shows a
+// focus rectangle inside its edge, in the white of its label (the style
+// sheet that draws the bar's buttons draws none).
+class OutlookButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QToolButton::paintEvent(event);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        if (!ShowsKeyboardFocus(option))
+            return;
+        QPainter p(this);
+        DrawFocusRect(&p, rect().adjusted(3, 3, -4, -4), Qt::white);
+    }
+};
+
+}  // namespace
 
 OutlookBar::OutlookBar(QWidget* parent)
     : QWidget(parent)
@@ -47,7 +76,7 @@ QString OutlookBar::PaneText() const
 
 QToolButton* OutlookBar::AddButton(const QIcon& icon, const QString& text, int commandId)
 {
-    auto* b = new QToolButton(this);
+    auto* b = new OutlookButton(this);
     b->setObjectName(QString::number(commandId));
     b->setIcon(icon);
     b->setIconSize(QSize(32, 32));

@@ -37,6 +37,7 @@
 // place themselves on the processors the process started with, less the pinned
 // main thread's, so nothing of theirs runs beside the timed work.
 #include <bench/bench.h>
+#include <bench/data_dir.h>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -64,8 +65,6 @@ using benchrun::Test;
 
 // The exit code when the data directory's run lock cannot be had.
 constexpr int kExitLocked = 3;
-// The lock file of a data directory, the program's own.
-constexpr const char* kRunLockFile = "korvane.lock";
 
 const Test* findTest(const char* name)
 {
@@ -229,7 +228,7 @@ RunLockResult takeRunLock(const std::string& lockPath, int* error)
 // bench-run must not run them, for another run may be using the directory.
 bool lockDataDir(const std::string& dataDir)
 {
-    const std::string lockPath = dataDir + "/" + kRunLockFile;
+    const std::string lockPath = dataDir + "/" + kBenchRunLockFile;
     int error = 0;
     switch (takeRunLock(lockPath, &error)) {
     case RunLockResult::Held: return true;

@@ -5,6 +5,8 @@
 #include "core/run/RealEngine.h"
 #include "core/run/RunLock.h"
 
+#include <bench/data_dir.h>
+
 #include <gtest/gtest.h>
 
 #include "../support/PrivateTmpfs.h"
@@ -90,7 +92,7 @@ TEST(RunLock, ALockFileThatCannotBeWrittenIsLockedReadOnly)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        const fs::path lock = dir / RunLock::kFileName;
+        const fs::path lock = dir / kBenchRunLockFile;
         // A shared directory: everyone may add files, only owners remove them.
         fs::permissions(dir.Path(), static_cast<fs::perms>(01777));
         switch (c.setup) {

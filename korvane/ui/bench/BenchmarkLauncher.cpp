@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <bench/data_dir.h>
+
 #include <cstring>
 
 #include "core/Globals.h"
@@ -65,9 +67,9 @@ bool BenchmarkLauncher::OnRunTest()
         return false;
     }
     // Without the lock another Korvane could run in the same directory at the
-    // same time, spoiling both runs' data files.
+    // same time, spoiling both runs' scratch files.
     if (locked == RunLock::Result::Unavailable) {
-        const QString lockFile = QString::fromStdString(dataDir + "/" + RunLock::kFileName);
+        const QString lockFile = QString::fromStdString(dataDir + "/" + kBenchRunLockFile);
         AfxMessageBox(QStringLiteral("The benchmark's lock file \"%1\" cannot be locked: %2.\n"
                                      "Without it another Korvane could run in the same data "
                                      "directory at the same time, so the test does not start.")
@@ -146,7 +148,7 @@ void BenchmarkLauncher::OnThreadFinishedRun(const CResults& results, bool comple
         m_pBenchDlg->close();
     }
     m_bRunning = false;
-    // The run has deleted its data files by now.
+    // The run has deleted its scratch files by now.
     m_lock.Release();
     QApplication::restoreOverrideCursor();
     if (completed && !m_bDataDirReported)

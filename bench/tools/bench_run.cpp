@@ -33,9 +33,7 @@
 // process was started with. With --time the first line says which: "cpu N", or
 // "cpu unpinned".
 //
-// Threads that a test starts itself (the OpenMP team of the PPMd model reset)
-// place themselves on the processors the process started with, less the pinned
-// main thread's, so nothing of theirs runs beside the timed work.
+// Where the threads that a test starts itself run: bench/host/start_mask.h.
 #include <bench/bench.h>
 #include <bench/data_dir.h>
 
@@ -131,8 +129,7 @@ bool parseCpu(const char* text, int* cpu)
 // Binds the calling thread to one processor of the allowed set: `wanted`, or the
 // first of the set when `wanted` is negative. Returns the processor, or -1 after a
 // message when it is not allowed or the binding fails. The allowed set is the one
-// the process was started with, read before the OpenMP run time could bind this
-// thread to one place.
+// the process was started with (start_mask.h).
 int pinToCpu(int wanted)
 {
     cpu_set_t allowed;
@@ -170,9 +167,9 @@ int pinToCpu(int wanted)
 }
 
 // Gives the calling thread every processor the process was started with, for
-// --no-pin: the OpenMP run time may have bound it to one place as it was loaded
-// (OMP_PROC_BIND and the like), and the system is to place it among them all.
-// Where the start mask cannot be read the thread stays as it is.
+// --no-pin, where the system places it among them all (start_mask.h: the OpenMP
+// run time may have narrowed it). Where the start mask cannot be read the thread
+// stays as it is.
 void unpin()
 {
     cpu_set_t start;

@@ -1,7 +1,11 @@
-# korvane_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [ENV ...])
+# korvane_add_test(NAME name [GUI] SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [ENV ...])
 # One GoogleTest (or QtTest) executable registered with ctest as a single test.
 # LABELS: unit (fast, no real workload), gui (needs a QApplication, offscreen),
 # slow (runs real engine workloads), tsan (run by the thread-sanitizer build).
+# GUI: a Qt test with our own main (one QApplication, tests/ui/gui_main.cpp) on
+# the offscreen platform: QT_QPA_PLATFORM=offscreen in its environment, label gui
+# and a timeout of 120 s unless LABELS or TIMEOUT say otherwise. Tests save no
+# pictures: scripts/screenshots writes them.
 find_package(GTest REQUIRED)
 
 # A test's name says where its file is: the test built from tests/<folder>/<file>.cpp
@@ -22,11 +26,24 @@ function(korvane_check_test_name name source)
 endfunction()
 
 function(korvane_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   list(GET T_SOURCES 0 main_source)
   korvane_check_test_name(${T_NAME} ${main_source})
+  if(T_GUI)
+    list(APPEND T_SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/gui_main.cpp)
+    set(test_libs Qt6::Test GTest::gtest)
+    if(NOT T_LABELS)
+      set(T_LABELS gui)
+    endif()
+    if(NOT T_TIMEOUT)
+      set(T_TIMEOUT 120)
+    endif()
+    list(PREPEND T_ENV QT_QPA_PLATFORM=offscreen)
+  else()
+    set(test_libs GTest::gtest GTest::gtest_main)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} ${test_libs})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${T_NAME} PRIVATE
     KORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -44,19 +61,6 @@ function(korvane_add_test)
   foreach(label ${T_LABELS})
     set_property(GLOBAL APPEND PROPERTY KORVANE_TESTS_${label} ${T_NAME})
   endforeach()
-endfunction()
-
-# korvane_add_gui_test(name source.cpp LIBS ...): a Qt test with our own main
-# (one QApplication, offscreen platform), label gui. Tests save no pictures:
-# scripts/screenshots writes them.
-function(korvane_add_gui_test name source)
-  cmake_parse_arguments(G "" "" "LIBS" ${ARGN})
-  korvane_check_test_name(${name} ${source})
-  add_executable(${name} ${source} ${PROJECT_SOURCE_DIR}/tests/ui/gui_main.cpp)
-  target_link_libraries(${name} PRIVATE ${G_LIBS} Qt6::Test GTest::gtest)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # korvane_add_bound_run(NAME name TEST test FILTER cases ENV ... LABELS ...)

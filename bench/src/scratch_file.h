@@ -1,4 +1,4 @@
-// Creating the data files the tests write.
+// Creating the scratch files the tests write.
 #pragma once
 
 namespace bench {

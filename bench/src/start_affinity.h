@@ -1,20 +1,13 @@
-// Where the threads that the engine starts run.
-//
-// Linux threads inherit the affinity mask of the thread that creates them, and
-// the callers of the tests pin the calling thread to one processor. A thread that
-// the engine starts would therefore share the caller's processor with the timed
-// work. Instead it sets on itself the processors the process had at start-up.
+// Where the threads that the engine starts run: on the processors the process was
+// started with, less the caller's (why, and how they are read: host/start_mask.h).
 #pragma once
 
 #include <sched.h>
 
 namespace bench {
 
-// The affinity mask the process was started with: read by the program's first
-// code (host/start_mask.h), before the OpenMP run time can bind the main thread
-// to a place; in a program without that file, as the engine is loaded. The program
-// and bench-run link the engine, so either is before their main function runs and
-// before any of their threads is pinned. Empty when it could not be read.
+// The affinity mask the process was started with (host/start_mask.h). Empty when
+// it could not be read.
 const cpu_set_t& startAffinity();
 
 // The processors for a thread that works beside the calling thread: the start

@@ -33,10 +33,9 @@
 // process was started with. With --time the first line says which: "cpu N", or
 // "cpu unpinned".
 //
-// Threads that a test starts itself (the OpenMP team of the PPMd model reset)
-// place themselves on the processors the process started with, less the pinned
-// main thread's, so nothing of theirs runs beside the timed work.
+// Where the threads that a test starts itself run: bench/host/start_mask.h.
 #include <bench/bench.h>
+#include <bench/data_dir.h>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -64,8 +63,6 @@ using benchrun::Test;
 
 // The exit code when the data directory's run lock cannot be had.
 constexpr int kExitLocked = 3;
-// The lock file of a data directory, the program's own.
-constexpr const char* kRunLockFile = "korvane.lock";
 
 const Test* findTest(const char* name)
 {
@@ -132,8 +129,7 @@ bool parseCpu(const char* text, int* cpu)
 // Binds the calling thread to one processor of the allowed set: `wanted`, or the
 // first of the set when `wanted` is negative. Returns the processor, or -1 after a
 // message when it is not allowed or the binding fails. The allowed set is the one
-// the process was started with, read before the OpenMP run time could bind this
-// thread to one place.
+// the process was started with (start_mask.h).
 int pinToCpu(int wanted)
 {
     cpu_set_t allowed;
@@ -171,9 +167,9 @@ int pinToCpu(int wanted)
 }
 
 // Gives the calling thread every processor the process was started with, for
-// --no-pin: the OpenMP run time may have bound it to one place as it was loaded
-// (OMP_PROC_BIND and the like), and the system is to place it among them all.
-// Where the start mask cannot be read the thread stays as it is.
+// --no-pin, where the system places it among them all (start_mask.h: the OpenMP
+// run time may have narrowed it). Where the start mask cannot be read the thread
+// stays as it is.
 void unpin()
 {
     cpu_set_t start;
@@ -265,7 +261,7 @@ RunLockResult takeRunLock(const std::string& lockPath, int* error)
 // bench-run must not run them, for another run may be using the directory.
 bool lockDataDir(const std::string& dataDir)
 {
-    const std::string lockPath = dataDir + "/" + kRunLockFile;
+    const std::string lockPath = dataDir + "/" + kBenchRunLockFile;
     int error = 0;
     switch (takeRunLock(lockPath, &error)) {
     case RunLockResult::Held: return true;

@@ -1,5 +1,7 @@
 #include "run_steps.h"
 
+#include <bench/data_dir.h>
+
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -49,9 +51,9 @@ struct Counted {
     long long unit;
 };
 constexpr Counted kCounted[] = {
-    {"vorbisDecode", "data.qzw", 1024},  // the PCM it wrote, kept only after a whole decode
-    {"vorbisEncode", "data.qzw", 1024},  // the PCM it read
-    {"PPMDBench", "data.qzw", 1},
+    {"vorbisDecode", kBenchScratchPcm, 1024},  // the PCM it wrote, kept only after a whole decode
+    {"vorbisEncode", kBenchScratchPcm, 1024},  // the PCM it read
+    {"PPMDBench", kBenchScratchPcm, 1},
 };
 
 // Says why a data test gave no rate when its counted file is there but too short.
@@ -91,8 +93,7 @@ void explainNoRate(const Test& t, const std::string& dataDir, std::FILE* notes)
 
 // The scratch files of a run, as full paths, made before the first test: the signal
 // handler may only remove them. An empty path is one too long to build.
-const char* const kScratchFiles[] = {"/data.qzw", "/data.qzo", "/data.qzp"};
-char scratchPaths[std::size(kScratchFiles)][PATH_MAX];
+char scratchPaths[std::size(kBenchScratchFiles)][PATH_MAX];
 
 void removeScratchFiles()
 {
@@ -111,9 +112,9 @@ void removeScratchFilesAndEnd(int sig)
 
 void removeScratchFilesOnSignals(const std::string& dataDir)
 {
-    for (std::size_t i = 0; i < std::size(kScratchFiles); ++i) {
-        int n = std::snprintf(scratchPaths[i], sizeof scratchPaths[i], "%s%s", dataDir.c_str(),
-                              kScratchFiles[i]);
+    for (std::size_t i = 0; i < std::size(kBenchScratchFiles); ++i) {
+        int n = std::snprintf(scratchPaths[i], sizeof scratchPaths[i], "%s/%s", dataDir.c_str(),
+                              kBenchScratchFiles[i]);
         if (n < 0 || static_cast<std::size_t>(n) >= sizeof scratchPaths[i])
             scratchPaths[i][0] = '\0';
     }

@@ -5,6 +5,8 @@
 #include "core/run/RealEngine.h"
 #include "core/run/RunLock.h"
 
+#include <bench/data_dir.h>
+
 #include <gtest/gtest.h>
 
 #include "../support/AsUser.h"
@@ -103,8 +105,8 @@ TEST(RunLock, ALockFileThatCannotBeWrittenIsLockedReadOnlyAndALinkIsRefused)
         SCOPED_TRACE(c.name);
         TempDir dir;
         TempDir elsewhere;
-        const fs::path lock = dir / RunLock::kFileName;
-        const fs::path target = elsewhere / RunLock::kFileName;
+        const fs::path lock = dir / kBenchRunLockFile;
+        const fs::path target = elsewhere / kBenchRunLockFile;
         // Shared directories: everyone may add files, only owners remove them.
         fs::permissions(dir.Path(), static_cast<fs::perms>(01777));
         fs::permissions(elsewhere.Path(), static_cast<fs::perms>(01777));
@@ -194,7 +196,7 @@ TEST(RunLock, ALockFileOneUserMadeIsTakenByEveryUserWhoMayWriteTheDirectory)
         };
         EXPECT_EQ(testusers::AsUser({kMaker, kMaker, c.groups, 077}, acquire), "acquired");
         struct stat st {};
-        ASSERT_EQ(::stat((dir / RunLock::kFileName).c_str(), &st), 0);
+        ASSERT_EQ(::stat((dir / kBenchRunLockFile).c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, kMaker);
         EXPECT_EQ(st.st_gid, c.lockGroup);
         EXPECT_EQ(st.st_mode & 07777, 0644u) << "whatever the umask";

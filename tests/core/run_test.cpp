@@ -582,7 +582,7 @@ TEST_F(RunTest, EachRowIsShownBeforeItsTestAndCompletedAfterIt)
     EXPECT_TRUE(recorder.completed);
 }
 
-TEST_F(RunTest, DeletesTheThreeTemporaryFilesAndKeepsTheSample)
+TEST_F(RunTest, DeletesTheThreeScratchFilesAndKeepsTheSample)
 {
     for (const char* f : {"data.qz", "data.qzw", "data.qzo", "data.qzp"})
         Touch(f);
@@ -606,10 +606,10 @@ TEST_F(RunTest, AFileThatCannotBeDeletedIsSkippedAndTheRunGoesOn)
     EXPECT_EQ(results.m_nScore, 4242);
     EXPECT_TRUE(recorder.finished);
 
-    EXPECT_EQ(DeleteTemporaryFiles(dataDir), std::vector<std::string>{dataDir + "/data.qzo"});
+    EXPECT_EQ(DeleteScratchFiles(dataDir), std::vector<std::string>{dataDir + "/data.qzo"});
     // Missing files are nothing to report.
     fs::remove_all(dataDir + "/data.qzo");
-    EXPECT_TRUE(DeleteTemporaryFiles(dataDir).empty());
+    EXPECT_TRUE(DeleteScratchFiles(dataDir).empty());
 }
 
 TEST_F(RunTest, CancelStopsAfterTheTestUnderWay)

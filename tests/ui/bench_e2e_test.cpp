@@ -1,6 +1,6 @@
 // A whole run with the real engine, as a user makes it, with the threads placed
 // as the program places them: "&Run Test" on the Main page, wait, the score is
-// shown and the temporary files are gone. It checks what any real run must
+// shown and the scratch files are gone. It checks what any real run must
 // give (every row a rate above 0, each two-thread row the same order of size
 // as the single-thread rows of its workload, the score computed from the
 // stored values, the Results page showing it without scrolling sideways) and

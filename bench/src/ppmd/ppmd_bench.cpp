@@ -1,5 +1,6 @@
 // The PPMd compression test: "data.qzw" into "data.qzp", KiB of input per second.
 #include <bench/bench.h>
+#include <bench/data_dir.h>
 
 #include <unistd.h>
 
@@ -17,10 +18,9 @@
 namespace {
 
 constexpr size_t kPathBuffer = kBenchPathBufferSize;
-constexpr const char kInputFile[] = "/data.qzw";
-constexpr const char kOutputFile[] = "/data.qzp";
-// The longest directory that leaves room for the longer file name and the terminator.
-constexpr size_t kMaxDataDir = kPathBuffer - (sizeof kInputFile - 1) - 1;
+// The longest directory that leaves room for the separator, a file name (the two
+// are as long) and the terminator.
+constexpr size_t kMaxDataDir = kPathBuffer - 1 - (sizeof kBenchScratchPcm - 1) - 1;
 
 // The input's length, or 0 when it cannot be used: the job then reports the missing
 // file (or one that is not a regular file) itself.
@@ -55,8 +55,8 @@ long PPMDBench(char* dataDir)
     }
     char inPath[kPathBuffer];
     char outPath[kPathBuffer];
-    std::snprintf(inPath, sizeof inPath, "%s%s", dataDir, kInputFile);
-    std::snprintf(outPath, sizeof outPath, "%s%s", dataDir, kOutputFile);
+    std::snprintf(inPath, sizeof inPath, "%s/%s", dataDir, kBenchScratchPcm);
+    std::snprintf(outPath, sizeof outPath, "%s/%s", dataDir, kBenchScratchPpmd);
 
     const int64_t size = inputSize(inPath);
 

@@ -1,6 +1,7 @@
 #include "decode.h"
 
 #include <bench/bench.h>
+#include <bench/data_dir.h>
 #include <ogg/ogg.h>
 #include <unistd.h>
 #include <vorbis/codec.h>
@@ -213,8 +214,8 @@ long bench::vorbis::decodeSample(char* dataDir, ClockFn clock)
     Stopwatch sw(clock);
     char inPath[kPathBufferSize];
     char outPath[kPathBufferSize];
-    if (!buildDataPath(inPath, dataDir, "/data.qz") ||
-        !buildDataPath(outPath, dataDir, "/data.qzw"))
+    if (!buildDataPath(inPath, dataDir, "data.qz") ||
+        !buildDataPath(outPath, dataDir, kBenchScratchPcm))
         return 0;
     // Both files are opened before either is checked, as a decode always starts a
     // new data.qzw; every failure then removes it, so the tests that read it report

@@ -1,6 +1,7 @@
 #include "encode.h"
 
 #include <bench/bench.h>
+#include <bench/data_dir.h>
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
 #include <vorbis/vorbisenc.h>
@@ -133,13 +134,14 @@ long vorbisEncode(char* dataDir)
     bench::Stopwatch sw;
     char inPath[kPathBufferSize];
     char outPath[kPathBufferSize];
-    if (!buildDataPath(inPath, dataDir, "/data.qzw") ||
-        !buildDataPath(outPath, dataDir, "/data.qzo"))
+    if (!buildDataPath(inPath, dataDir, kBenchScratchPcm) ||
+        !buildDataPath(outPath, dataDir, kBenchScratchOgg))
         return 0;
     DataFile in;
     if (!in.openInput(inPath)) {
         if (in.error() == ENOENT)
-            std::fputs("(data.qzw is written by vorbisDecode on the same directory.)\n", stderr);
+            std::fprintf(stderr, "(%s is written by vorbisDecode on the same directory.)\n",
+                         kBenchScratchPcm);
         return 0;
     }
     DataFile out;

@@ -21,13 +21,14 @@ bool buildDataPath(char (&buf)[kPathBufferSize], const char* dataDir, const char
     }
     std::size_t dirLen = std::strlen(dataDir);
     std::size_t nameLen = std::strlen(name);
-    if (dirLen + nameLen + 1 > kPathBufferSize) {
+    if (dirLen + 1 + nameLen + 1 > kPathBufferSize) {
         std::fprintf(stderr, "Data directory is too long (%zu characters, at most %zu).\n", dirLen,
-                     kPathBufferSize - 1 - nameLen);
+                     kPathBufferSize - 1 - 1 - nameLen);
         return false;
     }
     std::memcpy(buf, dataDir, dirLen);
-    std::memcpy(buf + dirLen, name, nameLen + 1);
+    buf[dirLen] = '/';
+    std::memcpy(buf + dirLen + 1, name, nameLen + 1);
     return true;
 }
 

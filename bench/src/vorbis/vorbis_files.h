@@ -8,11 +8,11 @@
 
 namespace bench::vorbis {
 
-// Each test builds its paths in buffers of this size: the data directory, a file
-// name beginning with the separator, and the terminating NUL.
+// Each test builds its paths in buffers of this size: the data directory, the
+// separator, a file name and the terminating NUL.
 constexpr std::size_t kPathBufferSize = kBenchPathBufferSize;
 
-// Copies dataDir followed by name ("/data.qz" and so on) into buf. A directory
+// Copies dataDir, the separator and name ("data.qz" and so on) into buf. A directory
 // too long for the buffer (or none at all) is refused with a message on the
 // standard error stream.
 bool buildDataPath(char (&buf)[kPathBufferSize], const char* dataDir, const char* name);

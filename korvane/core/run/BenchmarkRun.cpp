@@ -7,6 +7,8 @@
 #include "ThreadPlacement.h"
 #include "TwoThreadTest.h"
 
+#include <bench/data_dir.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -45,10 +47,10 @@ int RepeatBest(BenchEngine& engine, BenchTest test, int calls, const std::string
     return best;
 }
 
-std::vector<std::string> DeleteTemporaryFiles(const std::string& dataDir)
+std::vector<std::string> DeleteScratchFiles(const std::string& dataDir)
 {
     std::vector<std::string> kept;
-    for (const char* name : kTemporaryFiles) {
+    for (const char* name : kBenchScratchFiles) {
         const std::string path = dataDir + "/" + name;
         if (::unlink(path.c_str()) == 0 || errno == ENOENT)
             continue;
@@ -135,7 +137,7 @@ bool BenchmarkRun::Run(const COptions& options, CResults& results)
         }
     }
 
-    DeleteTemporaryFiles(dataDir);
+    DeleteScratchFiles(dataDir);
     m_placer.SetPriority(ThreadPriority::Normal);
     if (completed && m_score)
         m_score(kept, results, options.m_dCPUSpeed);

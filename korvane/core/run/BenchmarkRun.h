@@ -4,7 +4,6 @@
 #include "Results.h"
 #include "Score.h"
 
-#include <array>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -34,7 +33,7 @@ public:
     // RowDone. The score and the integer and floating-point averages come
     // only with RunFinished.
     virtual void ValueStored(ResultMember /*member*/, int /*value*/) {}
-    // After the temporary files are deleted and, unless the run was cancelled,
+    // After the scratch files are deleted and, unless the run was cancelled,
     // the score is computed. `results` is the run's record; a cancelled run's
     // record is incomplete and is not meant to replace the program's.
     virtual void RunFinished(const CResults& results, bool completed) = 0;
@@ -52,16 +51,14 @@ std::string ProgressMessage(int done, int total);
 // Calls the test `calls` times in a row and returns the largest rate (signed).
 int RepeatBest(BenchEngine& engine, BenchTest test, int calls, const std::string& dataDir);
 
-// The three files the engine leaves in the data directory.
-inline constexpr std::array<const char*, 3> kTemporaryFiles = {"data.qzw", "data.qzo", "data.qzp"};
-
-// Deletes the temporary files in dataDir, in order. A file that is missing is
+// Deletes the scratch files that the engine leaves in dataDir
+// (kBenchScratchFiles), in order. A file that is missing is
 // passed over; one that cannot be deleted is skipped with a message on
 // standard error. Returns the paths that could not be deleted.
-std::vector<std::string> DeleteTemporaryFiles(const std::string& dataDir);
+std::vector<std::string> DeleteScratchFiles(const std::string& dataDir);
 
 // The benchmark run: every row of the run table that the machine supports, in
-// order, then the temporary files, the thread's normal priority and the score.
+// order, then the scratch files, the thread's normal priority and the score.
 class BenchmarkRun {
 public:
     BenchmarkRun(BenchEngine& engine, ThreadPlacer& placer, RunObserver& observer,

@@ -5,6 +5,8 @@
 #include "Results.h"
 #include "RunTable.h"
 
+#include <bench/data_dir.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -117,7 +119,7 @@ std::string SpaceProblem(const std::string& dataDir, const Sample& sample)
     if (::statvfs(dataDir.c_str(), &vfs) != 0)
         return {};
     std::uint64_t available = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
-    for (const char* name : kTemporaryFiles) {
+    for (const char* name : kBenchScratchFiles) {
         struct stat st {};
         if (::lstat((dataDir + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
             available += static_cast<std::uint64_t>(st.st_blocks) * 512;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bench/bench.h>
+#include <bench/data_dir.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +22,10 @@ struct DataDirProblems {
 };
 
 // The longest data directory the engine takes: its path buffers leave room
-// for the longest name it appends, "/data.qzw", and the terminator.
-constexpr std::size_t kMaxEngineDataDirLength = kBenchPathBufferSize - 1 - (sizeof "/data.qzw" - 1);
+// for the separator, the longest name it appends (a scratch file's) and the
+// terminator.
+constexpr std::size_t kMaxEngineDataDirLength =
+    kBenchPathBufferSize - 1 - 1 - (sizeof kBenchScratchPcm - 1);
 
 // The names of the run rows whose tests use the data directory, in run order.
 std::vector<std::string> DataDirTestNames();

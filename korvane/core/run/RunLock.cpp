@@ -1,8 +1,10 @@
 #include "RunLock.h"
 
+#include <bench/data_dir.h>
+
 RunLock::Result RunLock::Acquire(const std::string& dataDir)
 {
-    const std::string path = dataDir + "/" + kFileName;
+    const std::string path = dataDir + "/" + kBenchRunLockFile;
     switch (m_lock.TryLock(path)) {
     case FileLock::Result::Acquired: return Result::Acquired;
     case FileLock::Result::Busy: return Result::Busy;

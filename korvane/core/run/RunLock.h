@@ -5,10 +5,11 @@
 #include "FileLock.h"
 
 // Keeps benchmark runs of several Korvane processes on one data directory
-// apart: the engine's data files there are written by each run and deleted at
-// its end, so two runs at once would spoil each other. A run holds an
-// advisory lock (FileLock) on the file "korvane.lock" in the data directory
-// for as long as it lasts; the lock goes with the process, however it ends.
+// apart: the engine's scratch files there are written by each run and deleted
+// at its end, so two runs at once would spoil each other. A run holds an
+// advisory lock (FileLock) on the data directory's kBenchRunLockFile
+// (bench/data_dir.h) for as long as it lasts; the lock goes with the process,
+// however it ends.
 class RunLock {
 public:
     enum class Result {
@@ -29,8 +30,6 @@ public:
     bool Held() const { return m_lock.Held(); }
     // The error of the last Acquire that gave NoLockFile, Link or Unavailable.
     int Error() const { return m_lock.Error(); }
-
-    static constexpr const char* kFileName = "korvane.lock";
 
 private:
     FileLock m_lock;

@@ -4,13 +4,9 @@
 
 // Where the program's threads run and how much processor time they ask for.
 //
-// Linux threads inherit the affinity mask of the thread that creates them, and
-// the main thread is pinned to one processor for the whole run of the program.
-// So the process mask is saved at start-up, before anything pins a thread, and
-// every thread the program starts sets it on itself first. The mask saved is the
-// one the program was started with, read before any library was initialised: the
-// OpenMP run time, which the engine brings, binds the main thread to one place as
-// it is loaded when the user's environment asks it to bind its threads.
+// The main thread is pinned to one processor for the program's whole life, so
+// every thread the program starts first sets on itself the processors the
+// program was started with, saved at start-up (why: bench/host/start_mask.h).
 //
 // Priorities are per-thread nice values. They are best effort: raising one
 // needs privilege, and a refusal (EPERM) leaves the thread as it was. A nice

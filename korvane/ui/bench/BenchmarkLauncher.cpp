@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <bench/data_dir.h>
+
 #include <cstring>
 
 #include "core/Globals.h"
@@ -65,9 +67,9 @@ bool BenchmarkLauncher::OnRunTest()
         return false;
     }
     // Without the lock another Korvane could run in the same directory at the
-    // same time, spoiling both runs' data files.
+    // same time, spoiling both runs' scratch files.
     if (locked == RunLock::Result::Unavailable || locked == RunLock::Result::Link) {
-        const QString lockFile = QString::fromStdString(dataDir + "/" + RunLock::kFileName);
+        const QString lockFile = QString::fromStdString(dataDir + "/" + kBenchRunLockFile);
         const QString why =
             locked == RunLock::Result::Link
                 ? QStringLiteral("is a symbolic link, which the program does not follow: remove "
@@ -152,7 +154,7 @@ void BenchmarkLauncher::OnThreadFinishedRun(const CResults& results, bool comple
         m_pBenchDlg->close();
     }
     m_bRunning = false;
-    // The run has deleted its data files by now.
+    // The run has deleted its scratch files by now.
     m_lock.Release();
     QApplication::restoreOverrideCursor();
     if (completed && !m_bDataDirReported)

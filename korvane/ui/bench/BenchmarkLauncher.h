@@ -41,7 +41,7 @@ public:
     bool RunUnderWay() const { return m_bRunning; }
 
     // Stops the run after its current test (closing the main window). The
-    // temporary files are still deleted; the records keep the values of the
+    // scratch files are still deleted; the records keep the values of the
     // rows completed so far, and their old score.
     void StopAfterCurrentTest();
 

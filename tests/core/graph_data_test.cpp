@@ -1,6 +1,6 @@
 #include "core/Cp1252.h"
 #include "core/FileLock.h"
-#include "core/GraphData.h"
+#include "core/refdb/GraphData.h"
 #include "core/Options.h"
 #include "core/Results.h"
 #include "core/SaveResultsXml.h"

@@ -5,6 +5,8 @@
 #include "core/ReplaceFile.h"
 #include "core/refdb/GraphData.h"
 
+#include "../../support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -16,6 +18,9 @@
 namespace refdbfiles {
 
 namespace fs = std::filesystem;
+using testfiles::ReadBytes;
+using testfiles::TempDir;
+using testfiles::WriteBytes;
 
 inline std::string Lines(const std::vector<std::string>& lines)
 {

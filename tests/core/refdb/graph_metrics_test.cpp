@@ -39,9 +39,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace refdbfiles;
-using testfiles::ReadBytes;
-using testfiles::TempDir;
-using testfiles::WriteBytes;
 
 // The 38 metrics in their order: element name, unit and the member each is
 // stored from.

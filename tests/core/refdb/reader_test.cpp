@@ -38,9 +38,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace refdbfiles;
-using testfiles::ReadBytes;
-using testfiles::TempDir;
-using testfiles::WriteBytes;
 
 TEST(Reader, MissingOrUnusableFilesLeaveTheDatabaseAsItWas)
 {

@@ -38,14 +38,33 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace refdbfiles;
-using testfiles::ReadBytes;
-using testfiles::TempDir;
-using testfiles::WriteBytes;
 
-TEST(Save, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
+enum class Kind { Bytes, OverCap, Unreadable, Fifo };
+enum class Expect { KeptInBackup, Refused };
+
+struct NotWholeCase {
+    const char* name;
+    Kind kind;
+    std::string bytes;
+    const char* problem;  // part of ReadProblem()
+    Expect expect;
+    std::string oldBackup = {};  // a results.xml.bak that is already there
+    // "a FIFO", "a directory": results.xml.bak is that; "a hard link",
+    // "a symbolic link": it is results.xml itself, under that name.
+    const char* backupIs = nullptr;
+    // When given: the second system's CPU and Overall as read.
+    const char* cpu = nullptr;
+    int overall = 2;
+    // When given: what the Add writes in the file, and what of the old
+    // file it no longer holds.
+    const char* writes = nullptr;
+    const char* dropped = nullptr;
+};
+
+// Files that are not read whole, each a change of the users' file or a file
+// of their own.
+std::vector<NotWholeCase> NotWholeCases()
 {
-    enum class Kind { Bytes, OverCap, Unreadable, Fifo };
-    enum class Expect { KeptInBackup, Refused };
     const std::string users = UsersFile();
     const std::size_t second = users.find("<System ID=\"2\">");
     // The users' file with one element of the second system holding
@@ -72,322 +91,485 @@ TEST(Save, AFileNotReadWholeIsReportedAndSavingNeverDestroysIt)
     };
     const std::size_t dataAt = users.find("<Data>");
     const std::size_t dataEnd = users.find("</Data>\r\n") + 9;
-    const struct {
-        const char* name;
-        Kind kind;
-        std::string bytes;
-        const char* problem;  // part of ReadProblem()
-        Expect expect;
-        std::string oldBackup;  // a results.xml.bak that is already there
-        // "a FIFO", "a directory": results.xml.bak is that; "a hard link",
-        // "a symbolic link": it is results.xml itself, under that name.
-        const char* backupIs = nullptr;
-        // When given: the second system's CPU and Overall as read.
-        const char* cpu = nullptr;
-        int overall = 2;
-        // When given: what the Add writes in the file, and what of the old
-        // file it no longer holds.
-        const char* writes = nullptr;
-        const char* dropped = nullptr;
-    } cases[] = {
-        {"stray << between two systems", Kind::Bytes,
-         users.substr(0, second) + "<<\r\n" + users.substr(second), "damaged from line",
-         Expect::KeptInBackup, ""},
-        {"cut short", Kind::Bytes, users.substr(0, users.size() - 200), "damaged",
-         Expect::KeptInBackup, ""},
-        {"UTF-16", Kind::Bytes, Utf16Le(users), "UTF-16", Expect::KeptInBackup, ""},
-        {"Number below the systems", Kind::Bytes, File(2, {sixty[0], sixty[1], sixty[2]}),
-         "below the 3 systems", Expect::KeptInBackup, ""},
-        {"more systems than slots", Kind::Bytes, File(50, sixty), "60 systems",
-         Expect::KeptInBackup, ""},
-        {"no root element", Kind::Bytes, "<Other>my notes</Other>", "no Korvane_Result",
-         Expect::KeptInBackup, ""},
-        {"a backup of the same bytes is there", Kind::Bytes, "<<" + users, "damaged",
-         Expect::KeptInBackup, "<<" + users},
-        {"a backup of other bytes is there", Kind::Bytes, "<<" + users, "damaged", Expect::Refused,
-         "an older copy"},
-        {"a FIFO of the backup's name is there", Kind::Bytes, "<<" + users, "damaged",
-         Expect::Refused, "", "a FIFO"},
-        {"a directory of the backup's name is there", Kind::Bytes, "<<" + users, "damaged",
-         Expect::Refused, "", "a directory"},
-        {"the backup's name is a second name of the file", Kind::Bytes, "<<" + users, "damaged",
-         Expect::Refused, "", "a hard link"},
-        {"the backup's name is a symbolic link to the file", Kind::Bytes, "<<" + users, "damaged",
-         Expect::Refused, "", "a symbolic link"},
-        {"over the size cap", Kind::OverCap, users, "larger than", Expect::Refused, ""},
-        {"unreadable", Kind::Unreadable, users, "could not be opened", Expect::Refused, ""},
-        {"a FIFO", Kind::Fifo, "", "not a regular file", Expect::Refused, ""},
+    return {
+        {.name = "stray << between two systems",
+         .kind = Kind::Bytes,
+         .bytes = users.substr(0, second) + "<<\r\n" + users.substr(second),
+         .problem = "damaged from line",
+         .expect = Expect::KeptInBackup},
+        {.name = "cut short",
+         .kind = Kind::Bytes,
+         .bytes = users.substr(0, users.size() - 200),
+         .problem = "damaged",
+         .expect = Expect::KeptInBackup},
+        {.name = "UTF-16",
+         .kind = Kind::Bytes,
+         .bytes = Utf16Le(users),
+         .problem = "UTF-16",
+         .expect = Expect::KeptInBackup},
+        {.name = "Number below the systems",
+         .kind = Kind::Bytes,
+         .bytes = File(2, {sixty[0], sixty[1], sixty[2]}),
+         .problem = "below the 3 systems",
+         .expect = Expect::KeptInBackup},
+        {.name = "more systems than slots",
+         .kind = Kind::Bytes,
+         .bytes = File(50, sixty),
+         .problem = "60 systems",
+         .expect = Expect::KeptInBackup},
+        {.name = "no root element",
+         .kind = Kind::Bytes,
+         .bytes = "<Other>my notes</Other>",
+         .problem = "no Korvane_Result",
+         .expect = Expect::KeptInBackup},
+        {.name = "a backup of the same bytes is there",
+         .kind = Kind::Bytes,
+         .bytes = "<<" + users,
+         .problem = "damaged",
+         .expect = Expect::KeptInBackup,
+         .oldBackup = "<<" + users},
+        {.name = "a backup of other bytes is there",
+         .kind = Kind::Bytes,
+         .bytes = "<<" + users,
+         .problem = "damaged",
+         .expect = Expect::Refused,
+         .oldBackup = "an older copy"},
+        {.name = "a FIFO of the backup's name is there",
+         .kind = Kind::Bytes,
+         .bytes = "<<" + users,
+         .problem = "damaged",
+         .expect = Expect::Refused,
+         .backupIs = "a FIFO"},
+        {.name = "a directory of the backup's name is there",
+         .kind = Kind::Bytes,
+         .bytes = "<<" + users,
+         .problem = "damaged",
+         .expect = Expect::Refused,
+         .backupIs = "a directory"},
+        {.name = "the backup's name is a second name of the file",
+         .kind = Kind::Bytes,
+         .bytes = "<<" + users,
+         .problem = "damaged",
+         .expect = Expect::Refused,
+         .backupIs = "a hard link"},
+        {.name = "the backup's name is a symbolic link to the file",
+         .kind = Kind::Bytes,
+         .bytes = "<<" + users,
+         .problem = "damaged",
+         .expect = Expect::Refused,
+         .backupIs = "a symbolic link"},
+        {.name = "over the size cap",
+         .kind = Kind::OverCap,
+         .bytes = users,
+         .problem = "larger than",
+         .expect = Expect::Refused},
+        {.name = "unreadable",
+         .kind = Kind::Unreadable,
+         .bytes = users,
+         .problem = "could not be opened",
+         .expect = Expect::Refused},
+        {.name = "a FIFO",
+         .kind = Kind::Fifo,
+         .bytes = "",
+         .problem = "not a regular file",
+         .expect = Expect::Refused},
         // Texts as the file holds them: all of their text, and what else they
         // hold counts as not read whole.
-        {"a comment in a text", Kind::Bytes, secondHolds("CPU", "Dell XPS<!-- 2003 --> 1.13 GHz"),
-         "system 2's CPU holds a comment", Expect::KeptInBackup, "", nullptr, "Dell XPS 1.13 GHz"},
-        {"a processing instruction in a text", Kind::Bytes,
-         secondHolds("CPU", "Pentium<?pi x?> III"), "system 2's CPU holds a processing instruction",
-         Expect::KeptInBackup, "", nullptr, "Pentium III"},
-        {"an element in a text", Kind::Bytes, secondHolds("CPU", "Intel<b>x</b> P4"),
-         "system 2's CPU holds an element <b>", Expect::KeptInBackup, "", nullptr, "Intel P4"},
-        {"an entity of the file's DOCTYPE", Kind::Bytes,
-         secondHolds("CPU", "&lab; chipset",
-                     "<?xml version=\"1.0\"?><!DOCTYPE Korvane_Result [<!ENTITY lab \"i830\">]>"),
-         "document type declaration", Expect::KeptInBackup, "", nullptr, "&lab; chipset"},
-        {"an entity without a DOCTYPE", Kind::Bytes, secondHolds("CPU", "&lab; chipset"),
-         "system 2's CPU holds \"&lab;\", a reference that the program does not expand",
-         Expect::KeptInBackup, "", nullptr, "&lab; chipset"},
-        {"an \"&\" that begins no reference", Kind::Bytes, secondHolds("CPU", "R&D &; dept"),
-         "system 2's CPU holds an \"&\" that begins no reference", Expect::KeptInBackup, "",
-         nullptr, "R&D &; dept"},
-        {"a number split by a comment", Kind::Bytes, secondHolds("Overall", "19<!--x-->56"),
-         "system 2's Overall holds a comment", Expect::KeptInBackup, "", nullptr, "second", 1956},
-        {"a byte that is not UTF-8", Kind::Bytes,
-         secondHolds("CPU", "bad \xFF byte", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
-         "declared UTF-8, but line 60 holds a byte that is not UTF-8", Expect::KeptInBackup, "",
-         nullptr, "bad \uFFFD byte"},
-        {"a reference to U+0001", Kind::Bytes, secondHolds("CPU", "x&#1;y"),
-         "system 2's CPU holds the character U+0001", Expect::KeptInBackup, "", nullptr, "x\x01y"},
-        {"a reference to NUL", Kind::Bytes, secondHolds("CPU", "x&#0;y"),
-         "\"&#0;\", a reference to a character", Expect::KeptInBackup, "", nullptr, "xy"},
-        {"a reference to a surrogate", Kind::Bytes, secondHolds("CPU", "x&#xD800;y"),
-         "\"&#xD800;\", a reference to a character", Expect::KeptInBackup, "", nullptr, "x\uFFFDy"},
+        {.name = "a comment in a text",
+         .kind = Kind::Bytes,
+         .bytes = secondHolds("CPU", "Dell XPS<!-- 2003 --> 1.13 GHz"),
+         .problem = "system 2's CPU holds a comment",
+         .expect = Expect::KeptInBackup,
+         .cpu = "Dell XPS 1.13 GHz"},
+        {.name = "a processing instruction in a text",
+         .kind = Kind::Bytes,
+         .bytes = secondHolds("CPU", "Pentium<?pi x?> III"),
+         .problem = "system 2's CPU holds a processing instruction",
+         .expect = Expect::KeptInBackup,
+         .cpu = "Pentium III"},
+        {.name = "an element in a text",
+         .kind = Kind::Bytes,
+         .bytes = secondHolds("CPU", "Intel<b>x</b> P4"),
+         .problem = "system 2's CPU holds an element <b>",
+         .expect = Expect::KeptInBackup,
+         .cpu = "Intel P4"},
+        {.name = "an entity of the file's DOCTYPE",
+         .kind = Kind::Bytes,
+         .bytes = secondHolds(
+             "CPU", "&lab; chipset",
+             "<?xml version=\"1.0\"?><!DOCTYPE Korvane_Result [<!ENTITY lab \"i830\">]>"),
+         .problem = "document type declaration",
+         .expect = Expect::KeptInBackup,
+         .cpu = "&lab; chipset"},
+        {.name = "an entity without a DOCTYPE",
+         .kind = Kind::Bytes,
+         .bytes = secondHolds("CPU", "&lab; chipset"),
+         .problem = "system 2's CPU holds \"&lab;\", a reference that the program does not expand",
+         .expect = Expect::KeptInBackup,
+         .cpu = "&lab; chipset"},
+        {.name = "an \"&\" that begins no reference",
+         .kind = Kind::Bytes,
+         .bytes = secondHolds("CPU", "R&D &; dept"),
+         .problem = "system 2's CPU holds an \"&\" that begins no reference",
+         .expect = Expect::KeptInBackup,
+         .cpu = "R&D &; dept"},
+        {.name = "a number split by a comment",
+         .kind = Kind::Bytes,
+         .bytes = secondHolds("Overall", "19<!--x-->56"),
+         .problem = "system 2's Overall holds a comment",
+         .expect = Expect::KeptInBackup,
+         .cpu = "second",
+         .overall = 1956},
+        {.name = "a byte that is not UTF-8",
+         .kind = Kind::Bytes,
+         .bytes = secondHolds("CPU", "bad \xFF byte", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+         .problem = "declared UTF-8, but line 60 holds a byte that is not UTF-8",
+         .expect = Expect::KeptInBackup,
+         .cpu = "bad \uFFFD byte"},
+        {.name = "a reference to U+0001",
+         .kind = Kind::Bytes,
+         .bytes = secondHolds("CPU", "x&#1;y"),
+         .problem = "system 2's CPU holds the character U+0001",
+         .expect = Expect::KeptInBackup,
+         .cpu = "x\x01y"},
+        {.name = "a reference to NUL",
+         .kind = Kind::Bytes,
+         .bytes = secondHolds("CPU", "x&#0;y"),
+         .problem = "\"&#0;\", a reference to a character",
+         .expect = Expect::KeptInBackup,
+         .cpu = "xy"},
+        {.name = "a reference to a surrogate",
+         .kind = Kind::Bytes,
+         .bytes = secondHolds("CPU", "x&#xD800;y"),
+         .problem = "\"&#xD800;\", a reference to a character",
+         .expect = Expect::KeptInBackup,
+         .cpu = "x\uFFFDy"},
         // What the file holds besides its texts, and what the program writes
         // otherwise than the file holds it: the document written from what
         // was read is not the file's.
-        {"Data before Number", Kind::Bytes,
-         users.substr(0, users.find("<Number>")) + "\r\n" + users.substr(dataAt, dataEnd - dataAt) +
-             "<Number>4</Number>\r\n</Korvane_Result>\r\n",
-         "its Data stands before Number, where the program does not look for it",
-         Expect::KeptInBackup, "", nullptr, nullptr, 2,
-         "<ShortDes>Pentium III-M - 1.13 GHz  512MB SDRAM</ShortDes>", "<ShortDes>first"},
-        {"a metric missing", Kind::Bytes, usersWith("<Int>1</Int>\r\n", ""),
-         "system 1's Results lacks Int", Expect::KeptInBackup, "", nullptr, nullptr, 2,
-         "<MT.FFT>4650</MT.FFT>"},
-        {"a text missing in the first system", Kind::Bytes,
-         usersWith("<Chipset>first</Chipset>\r\n", ""), "system 1 lacks Chipset",
-         Expect::KeptInBackup, "", nullptr, nullptr, 2,
-         "<Chipset>Intel\xAE i830MP Chipset</Chipset>"},
-        {"an element the program does not know", Kind::Bytes,
-         usersWith("<Results>", "<Price>999 EUR</Price>\r\n<Results>", second),
-         "system 2 holds an element <Price>, which the program does not keep", Expect::KeptInBackup,
-         "", nullptr, nullptr, 2, nullptr, "<Price>"},
-        {"an attribute", Kind::Bytes, usersWith("<Results>", "<Results unit=\"MB/s\">", second),
-         "system 2's Results has an attribute unit=\"MB/s\", which the program does not keep",
-         Expect::KeptInBackup, "", nullptr, nullptr, 2, nullptr, "unit="},
-        {"a System's ID other than its place", Kind::Bytes,
-         usersWith("<System ID=\"2\">", "<System ID=\"7\">"),
-         "system 2 has ID=\"7\", which the program writes as \"2\"", Expect::KeptInBackup, "",
-         nullptr, nullptr, 2, "<System ID=\"2\">", "<System ID=\"7\">"},
-        {"LongDes before ShortDes", Kind::Bytes,
-         usersWith("<ShortDes>second</ShortDes>\r\n<LongDes>second</LongDes>",
-                   "<LongDes>long second</LongDes>\r\n<ShortDes>second</ShortDes>"),
-         "system 2's LongDes stands before ShortDes, where the program does not look for it",
-         Expect::KeptInBackup, "", nullptr, nullptr, 2, nullptr, "long second"},
-        {"a second CPU", Kind::Bytes,
-         usersWith("<CPU>second</CPU>", "<CPU>second</CPU>\r\n<CPU>other cpu</CPU>"),
-         "system 2 holds a second CPU, which the program does not keep", Expect::KeptInBackup, "",
-         nullptr, nullptr, 2, nullptr, "other cpu"},
-        {"a second Data", Kind::Bytes,
-         usersWith(
+        {.name = "Data before Number",
+         .kind = Kind::Bytes,
+         .bytes = users.substr(0, users.find("<Number>")) + "\r\n" +
+                  users.substr(dataAt, dataEnd - dataAt) +
+                  "<Number>4</Number>\r\n</Korvane_Result>\r\n",
+         .problem = "its Data stands before Number, where the program does not look for it",
+         .expect = Expect::KeptInBackup,
+         .writes = "<ShortDes>Pentium III-M - 1.13 GHz  512MB SDRAM</ShortDes>",
+         .dropped = "<ShortDes>first"},
+        {.name = "a metric missing",
+         .kind = Kind::Bytes,
+         .bytes = usersWith("<Int>1</Int>\r\n", ""),
+         .problem = "system 1's Results lacks Int",
+         .expect = Expect::KeptInBackup,
+         .writes = "<MT.FFT>4650</MT.FFT>"},
+        {.name = "a text missing in the first system",
+         .kind = Kind::Bytes,
+         .bytes = usersWith("<Chipset>first</Chipset>\r\n", ""),
+         .problem = "system 1 lacks Chipset",
+         .expect = Expect::KeptInBackup,
+         .writes = "<Chipset>Intel\xAE i830MP Chipset</Chipset>"},
+        {.name = "an element the program does not know",
+         .kind = Kind::Bytes,
+         .bytes = usersWith("<Results>", "<Price>999 EUR</Price>\r\n<Results>", second),
+         .problem = "system 2 holds an element <Price>, which the program does not keep",
+         .expect = Expect::KeptInBackup,
+         .dropped = "<Price>"},
+        {.name = "an attribute",
+         .kind = Kind::Bytes,
+         .bytes = usersWith("<Results>", "<Results unit=\"MB/s\">", second),
+         .problem =
+             "system 2's Results has an attribute unit=\"MB/s\", which the program does not keep",
+         .expect = Expect::KeptInBackup,
+         .dropped = "unit="},
+        {.name = "a System's ID other than its place",
+         .kind = Kind::Bytes,
+         .bytes = usersWith("<System ID=\"2\">", "<System ID=\"7\">"),
+         .problem = "system 2 has ID=\"7\", which the program writes as \"2\"",
+         .expect = Expect::KeptInBackup,
+         .writes = "<System ID=\"2\">",
+         .dropped = "<System ID=\"7\">"},
+        {.name = "LongDes before ShortDes",
+         .kind = Kind::Bytes,
+         .bytes = usersWith("<ShortDes>second</ShortDes>\r\n<LongDes>second</LongDes>",
+                            "<LongDes>long second</LongDes>\r\n<ShortDes>second</ShortDes>"),
+         .problem =
+             "system 2's LongDes stands before ShortDes, where the program does not look for it",
+         .expect = Expect::KeptInBackup,
+         .dropped = "long second"},
+        {.name = "a second CPU",
+         .kind = Kind::Bytes,
+         .bytes = usersWith("<CPU>second</CPU>", "<CPU>second</CPU>\r\n<CPU>other cpu</CPU>"),
+         .problem = "system 2 holds a second CPU, which the program does not keep",
+         .expect = Expect::KeptInBackup,
+         .dropped = "other cpu"},
+        {.name = "a second Data",
+         .kind = Kind::Bytes,
+         .bytes = usersWith(
              "</Korvane_Result>",
              "<Data><System><ShortDes>fourth</ShortDes></System></Data>\r\n</Korvane_Result>"),
-         "its Korvane_Result holds a second Data, which the program does not keep",
-         Expect::KeptInBackup, "", nullptr, nullptr, 2, nullptr, "fourth"},
-        {"a second root element", Kind::Bytes,
-         users + "<Korvane_Result>1<Number>9</Number><Data/></Korvane_Result>\r\n",
-         "it holds a second Korvane_Result, which the program does not keep", Expect::KeptInBackup,
-         "", nullptr, nullptr, 2, nullptr, "<Number>9</Number>"},
-        {"text after the root element", Kind::Bytes, users + "my notes\r\n",
-         "it holds the text \"my notes\", which the program does not keep", Expect::KeptInBackup,
-         "", nullptr, nullptr, 2, nullptr, "my notes"},
-        {"a comment between elements", Kind::Bytes,
-         usersWith("<System ID=\"2\">", "<!-- bought 2003 -->\r\n<System ID=\"2\">"),
-         "its Data holds a comment, which the program does not keep", Expect::KeptInBackup, "",
-         nullptr, nullptr, 2, nullptr, "bought 2003"},
-        {"a processing instruction between elements", Kind::Bytes,
-         usersWith("<Results>", "<?editor line=3?>\r\n<Results>", second),
-         "system 2 holds a processing instruction, which the program does not keep",
-         Expect::KeptInBackup, "", nullptr, nullptr, 2, nullptr, "editor"},
-        {"the root's text", Kind::Bytes,
-         usersWith("<Korvane_Result>1", "<Korvane_Result>version 7"),
-         "its Korvane_Result holds the text \"version 7\", which the program writes as \"1\"",
-         Expect::KeptInBackup, "", nullptr, nullptr, 2, "<Korvane_Result>1<Number>5</Number>",
-         "version 7"},
-        {"a number with a fraction and a note", Kind::Bytes, secondHolds("Overall", "12.5 (est.)"),
-         "system 2's Overall holds \"12.5 (est.)\", which the program writes as \"12\"",
-         Expect::KeptInBackup, "", nullptr, "second", 12, "<Overall>12</Overall>", "(est.)"},
-        {"a number beyond the int range", Kind::Bytes, secondHolds("Overall", "99999999999"),
-         "system 2's Overall holds \"99999999999\", which the program writes as \"2147483647\"",
-         Expect::KeptInBackup, "", nullptr, "second", INT_MAX, "<Overall>2147483647</Overall>",
-         "99999999999"},
-        {"a hexadecimal number", Kind::Bytes, secondHolds("Overall", "0x1F"),
-         "system 2's Overall holds \"0x1F\", which the program writes as \"0\"",
-         Expect::KeptInBackup, "", nullptr, "second", 0, "<Overall>0</Overall>", "0x1F"},
-        {"a Number above the slots", Kind::Bytes, usersWith("<Number>4<", "<Number>60<"),
-         "its Number holds \"60\", which the program writes as \"50\"", Expect::KeptInBackup, "",
-         nullptr, nullptr, 2, "<Number>50</Number>", "<Number>60</Number>"},
-        {"declared in another encoding", Kind::Bytes,
-         secondHolds("CPU", "\xF0\xD2\xCF\xC3\xC5\xD3\xD3\xCF\xD2",
-                     "<?xml version=\"1.0\" encoding=\"KOI8-R\"?>"),
-         "it is declared KOI8-R, but the program reads it as code page 1252", Expect::KeptInBackup,
-         "", nullptr, "\u00F0\u00D2\u00CF\u00C3\u00C5\u00D3\u00D3\u00CF\u00D2", 2,
-         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>", "KOI8-R"},
-        {"no declaration, a byte that is not UTF-8", Kind::Bytes, secondHolds("CPU", "Caf\xE9", ""),
-         "it declares no encoding, which makes it UTF-8, but the program reads it as code page "
-         "1252 (line 60 holds a byte above 127)",
-         Expect::KeptInBackup, "", nullptr, "Caf\u00E9", 2,
-         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>"},
+         .problem = "its Korvane_Result holds a second Data, which the program does not keep",
+         .expect = Expect::KeptInBackup,
+         .dropped = "fourth"},
+        {.name = "a second root element",
+         .kind = Kind::Bytes,
+         .bytes = users + "<Korvane_Result>1<Number>9</Number><Data/></Korvane_Result>\r\n",
+         .problem = "it holds a second Korvane_Result, which the program does not keep",
+         .expect = Expect::KeptInBackup,
+         .dropped = "<Number>9</Number>"},
+        {.name = "text after the root element",
+         .kind = Kind::Bytes,
+         .bytes = users + "my notes\r\n",
+         .problem = "it holds the text \"my notes\", which the program does not keep",
+         .expect = Expect::KeptInBackup,
+         .dropped = "my notes"},
+        {.name = "a comment between elements",
+         .kind = Kind::Bytes,
+         .bytes = usersWith("<System ID=\"2\">", "<!-- bought 2003 -->\r\n<System ID=\"2\">"),
+         .problem = "its Data holds a comment, which the program does not keep",
+         .expect = Expect::KeptInBackup,
+         .dropped = "bought 2003"},
+        {.name = "a processing instruction between elements",
+         .kind = Kind::Bytes,
+         .bytes = usersWith("<Results>", "<?editor line=3?>\r\n<Results>", second),
+         .problem = "system 2 holds a processing instruction, which the program does not keep",
+         .expect = Expect::KeptInBackup,
+         .dropped = "editor"},
+        {.name = "the root's text",
+         .kind = Kind::Bytes,
+         .bytes = usersWith("<Korvane_Result>1", "<Korvane_Result>version 7"),
+         .problem =
+             "its Korvane_Result holds the text \"version 7\", which the program writes as \"1\"",
+         .expect = Expect::KeptInBackup,
+         .writes = "<Korvane_Result>1<Number>5</Number>",
+         .dropped = "version 7"},
+        {.name = "a number with a fraction and a note",
+         .kind = Kind::Bytes,
+         .bytes = secondHolds("Overall", "12.5 (est.)"),
+         .problem = "system 2's Overall holds \"12.5 (est.)\", which the program writes as \"12\"",
+         .expect = Expect::KeptInBackup,
+         .cpu = "second",
+         .overall = 12,
+         .writes = "<Overall>12</Overall>",
+         .dropped = "(est.)"},
+        {.name = "a number beyond the int range",
+         .kind = Kind::Bytes,
+         .bytes = secondHolds("Overall", "99999999999"),
+         .problem =
+             "system 2's Overall holds \"99999999999\", which the program writes as \"2147483647\"",
+         .expect = Expect::KeptInBackup,
+         .cpu = "second",
+         .overall = INT_MAX,
+         .writes = "<Overall>2147483647</Overall>",
+         .dropped = "99999999999"},
+        {.name = "a hexadecimal number",
+         .kind = Kind::Bytes,
+         .bytes = secondHolds("Overall", "0x1F"),
+         .problem = "system 2's Overall holds \"0x1F\", which the program writes as \"0\"",
+         .expect = Expect::KeptInBackup,
+         .cpu = "second",
+         .overall = 0,
+         .writes = "<Overall>0</Overall>",
+         .dropped = "0x1F"},
+        {.name = "a Number above the slots",
+         .kind = Kind::Bytes,
+         .bytes = usersWith("<Number>4<", "<Number>60<"),
+         .problem = "its Number holds \"60\", which the program writes as \"50\"",
+         .expect = Expect::KeptInBackup,
+         .writes = "<Number>50</Number>",
+         .dropped = "<Number>60</Number>"},
+        {.name = "declared in another encoding",
+         .kind = Kind::Bytes,
+         .bytes = secondHolds("CPU", "\xF0\xD2\xCF\xC3\xC5\xD3\xD3\xCF\xD2",
+                              "<?xml version=\"1.0\" encoding=\"KOI8-R\"?>"),
+         .problem = "it is declared KOI8-R, but the program reads it as code page 1252",
+         .expect = Expect::KeptInBackup,
+         .cpu = "\u00F0\u00D2\u00CF\u00C3\u00C5\u00D3\u00D3\u00CF\u00D2",
+         .writes = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>",
+         .dropped = "KOI8-R"},
+        {.name = "no declaration, a byte that is not UTF-8",
+         .kind = Kind::Bytes,
+         .bytes = secondHolds("CPU", "Caf\xE9", ""),
+         .problem =
+             "it declares no encoding, which makes it UTF-8, but the program reads it as code page "
+             "1252 (line 60 holds a byte above 127)",
+         .expect = Expect::KeptInBackup,
+         .cpu = "Caf\u00E9",
+         .writes = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>"},
         // Every byte is ASCII, so only the encoding's names decide.
-        {"a byte-order mark under an ISO-8859-1 declaration", Kind::Bytes, "\xEF\xBB\xBF" + users,
-         "it begins with a UTF-8 byte-order mark but is declared ISO-8859-1", Expect::KeptInBackup,
-         "", nullptr, "second", 2, nullptr, "\xEF\xBB\xBF"},
+        {.name = "a byte-order mark under an ISO-8859-1 declaration",
+         .kind = Kind::Bytes,
+         .bytes = "\xEF\xBB\xBF" + users,
+         .problem = "it begins with a UTF-8 byte-order mark but is declared ISO-8859-1",
+         .expect = Expect::KeptInBackup,
+         .cpu = "second",
+         .dropped = "\xEF\xBB\xBF"},
         // The last elements of a system, of its Results and of the root
         // missing: the program writes them from what it holds (the built-in
         // system's figures, zeros, a Data of slots never filled).
-        {"system 1 without Results, its last element", Kind::Bytes,
-         users.substr(0, users.find("<Results>")) + users.substr(users.find("</Results>\r\n") + 12),
-         "system 1 lacks Results", Expect::KeptInBackup, "", nullptr, "second", 2,
-         "<Overall>1956</Overall>"},
-        {"the last system's Results without its last value", Kind::Bytes,
-         usersWith("<MT.FFT>3</MT.FFT>\r\n", ""), "system 3's Results lacks MT.FFT",
-         Expect::KeptInBackup, "", nullptr, "second", 2, "<MT.FFT>0</MT.FFT>"},
-        {"the root without Data, its last element", Kind::Bytes,
-         users.substr(0, dataAt) + users.substr(dataEnd), "its Korvane_Result lacks Data",
-         Expect::KeptInBackup, "", nullptr, nullptr, 2,
-         "<ShortDes>Pentium III-M - 1.13 GHz  512MB SDRAM</ShortDes>"},
+        {.name = "system 1 without Results, its last element",
+         .kind = Kind::Bytes,
+         .bytes = users.substr(0, users.find("<Results>")) +
+                  users.substr(users.find("</Results>\r\n") + 12),
+         .problem = "system 1 lacks Results",
+         .expect = Expect::KeptInBackup,
+         .cpu = "second",
+         .writes = "<Overall>1956</Overall>"},
+        {.name = "the last system's Results without its last value",
+         .kind = Kind::Bytes,
+         .bytes = usersWith("<MT.FFT>3</MT.FFT>\r\n", ""),
+         .problem = "system 3's Results lacks MT.FFT",
+         .expect = Expect::KeptInBackup,
+         .cpu = "second",
+         .writes = "<MT.FFT>0</MT.FFT>"},
+        {.name = "the root without Data, its last element",
+         .kind = Kind::Bytes,
+         .bytes = users.substr(0, dataAt) + users.substr(dataEnd),
+         .problem = "its Korvane_Result lacks Data",
+         .expect = Expect::KeptInBackup,
+         .writes = "<ShortDes>Pentium III-M - 1.13 GHz  512MB SDRAM</ShortDes>"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        const fs::path file = dir / "results.xml";
-        const fs::path backup = dir / "results.xml.bak";
+}
+
+class FileNotReadWhole : public testing::TestWithParam<NotWholeCase> {};
+
+TEST_P(FileNotReadWhole, IsReportedAndSavingNeverDestroysIt)
+{
+    const NotWholeCase& c = GetParam();
+    const std::string users = UsersFile();
+    TempDir dir;
+    const fs::path file = dir / "results.xml";
+    const fs::path backup = dir / "results.xml.bak";
+    if (c.kind == Kind::Fifo) {
+        ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    } else {
+        WriteBytes(file, c.bytes);
+        if (c.kind == Kind::OverCap)
+            fs::resize_file(file, CGraphData::kMaxFileBytes + 1);
+        if (c.kind == Kind::Unreadable)
+            fs::permissions(file, fs::perms::none);
+    }
+    if (!c.oldBackup.empty())
+        WriteBytes(backup, c.oldBackup);
+    const std::string backupIs = c.backupIs ? c.backupIs : "";
+    const bool backupIsFile = backupIs == "a hard link" || backupIs == "a symbolic link";
+    if (backupIs == "a FIFO")
+        ASSERT_EQ(::mkfifo(backup.c_str(), 0644), 0);
+    else if (backupIs == "a directory")
+        fs::create_directory(backup);
+    else if (backupIs == "a hard link")
+        fs::create_hard_link(file, backup);
+    else if (backupIs == "a symbolic link")
+        fs::create_symlink("results.xml", backup);
+    const std::string original = c.kind == Kind::Bytes ? c.bytes : "";
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+    if (c.kind == Kind::Unreadable && ::geteuid() == 0) {
+        // Root reads any file: another user, who may write the directory
+        // but not read the file, loads and saves it.
+        constexpr uid_t kUser = 1234;
+        ASSERT_EQ(::chown(dir.Path().c_str(), kUser, kUser), 0);
+        const std::string said = testfiles::AsUser(kUser, kUser, {}, [&] {
+            CGraphData db;
+            db.LoadDatabase(file.string());
+            std::string text = std::string(db.FileExisted() ? "exists" : "missing") + ", " +
+                               (db.ReadWhole() ? "read whole" : db.ReadProblem());
+            const FileWriteResult saved = AddAndSave(db, file, "added here");
+            return text + "; " + (saved.ok ? "saved" : "refused: " + saved.error);
+        });
+        EXPECT_EQ(said,
+                  "exists, it could not be opened: " + std::string(std::strerror(EACCES)) +
+                      "; refused: \"" + file.string() +
+                      "\" is left as it is: it could not be opened: " + std::strerror(EACCES));
+        EXPECT_EQ(ReadBytes(file), users) << "the user's file stays as it was";
+        std::vector<std::string> names = dir.Names();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, std::vector<std::string>({"results.xml", "results.xml.lock"}))
+            << "nothing else is written";
+        return;
+    }
+
+    CGraphData db;
+    db.LoadDatabase(file.string());
+    EXPECT_TRUE(db.FileExisted());
+    EXPECT_FALSE(db.ReadWhole());
+    EXPECT_NE(db.ReadProblem().find(c.problem), std::string::npos) << db.ReadProblem();
+    const int systemsRead = db.m_nNumber - 1;
+    if (c.cpu) {
+        EXPECT_EQ(db.m_strCPU[2], c.cpu);
+        EXPECT_EQ(db.m_nValue[0][2], c.overall);
+    }
+
+    const FileWriteResult saved = AddAndSave(db, file, "added here");
+    if (c.expect == Expect::Refused) {
+        EXPECT_FALSE(saved.ok);
+        EXPECT_FALSE(saved.error.empty());
         if (c.kind == Kind::Fifo) {
-            ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+            EXPECT_TRUE(fs::is_fifo(file));
+        } else if (c.kind == Kind::Bytes) {
+            EXPECT_EQ(ReadBytes(file), original) << "the user's file stays as it was";
         } else {
-            WriteBytes(file, c.bytes);
-            if (c.kind == Kind::OverCap)
-                fs::resize_file(file, CGraphData::kMaxFileBytes + 1);
-            if (c.kind == Kind::Unreadable)
-                fs::permissions(file, fs::perms::none);
+            EXPECT_EQ(fs::file_size(file),
+                      c.kind == Kind::OverCap ? CGraphData::kMaxFileBytes + 1 : users.size());
         }
-        if (!c.oldBackup.empty())
-            WriteBytes(backup, c.oldBackup);
-        const std::string backupIs = c.backupIs ? c.backupIs : "";
-        const bool backupIsFile = backupIs == "a hard link" || backupIs == "a symbolic link";
-        if (backupIs == "a FIFO")
-            ASSERT_EQ(::mkfifo(backup.c_str(), 0644), 0);
-        else if (backupIs == "a directory")
-            fs::create_directory(backup);
-        else if (backupIs == "a hard link")
-            fs::create_hard_link(file, backup);
-        else if (backupIs == "a symbolic link")
-            fs::create_symlink("results.xml", backup);
-        const std::string original = c.kind == Kind::Bytes ? c.bytes : "";
-        struct stat before {};
-        ASSERT_EQ(::stat(file.c_str(), &before), 0);
-
-        if (c.kind == Kind::Unreadable && ::geteuid() == 0) {
-            // Root reads any file: another user, who may write the directory
-            // but not read the file, loads and saves it.
-            constexpr uid_t kUser = 1234;
-            ASSERT_EQ(::chown(dir.Path().c_str(), kUser, kUser), 0);
-            const std::string said = testfiles::AsUser(kUser, kUser, {}, [&] {
-                CGraphData db;
-                db.LoadDatabase(file.string());
-                std::string text = std::string(db.FileExisted() ? "exists" : "missing") + ", " +
-                                   (db.ReadWhole() ? "read whole" : db.ReadProblem());
-                const FileWriteResult saved = AddAndSave(db, file, "added here");
-                return text + "; " + (saved.ok ? "saved" : "refused: " + saved.error);
-            });
-            EXPECT_EQ(said,
-                      "exists, it could not be opened: " + std::string(std::strerror(EACCES)) +
-                          "; refused: \"" + file.string() +
-                          "\" is left as it is: it could not be opened: " + std::strerror(EACCES));
-            EXPECT_EQ(ReadBytes(file), users) << "the user's file stays as it was";
-            std::vector<std::string> names = dir.Names();
-            std::sort(names.begin(), names.end());
-            EXPECT_EQ(names, std::vector<std::string>({"results.xml", "results.xml.lock"}))
-                << "nothing else is written";
-            continue;
+        if (!c.oldBackup.empty()) {
+            EXPECT_EQ(ReadBytes(backup), c.oldBackup) << "an existing copy is never replaced";
         }
-
-        CGraphData db;
-        db.LoadDatabase(file.string());
-        EXPECT_TRUE(db.FileExisted());
-        EXPECT_FALSE(db.ReadWhole());
-        EXPECT_NE(db.ReadProblem().find(c.problem), std::string::npos) << db.ReadProblem();
-        const int systemsRead = db.m_nNumber - 1;
-        if (c.cpu) {
-            EXPECT_EQ(db.m_strCPU[2], c.cpu);
-            EXPECT_EQ(db.m_nValue[0][2], c.overall);
+        if (c.kind == Kind::Bytes) {
+            struct stat after {};
+            ASSERT_EQ(::stat(file.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a new one";
         }
-
-        const FileWriteResult saved = AddAndSave(db, file, "added here");
-        if (c.expect == Expect::Refused) {
-            EXPECT_FALSE(saved.ok);
-            EXPECT_FALSE(saved.error.empty());
-            if (c.kind == Kind::Fifo) {
-                EXPECT_TRUE(fs::is_fifo(file));
-            } else if (c.kind == Kind::Bytes) {
-                EXPECT_EQ(ReadBytes(file), original) << "the user's file stays as it was";
-            } else {
-                EXPECT_EQ(fs::file_size(file),
-                          c.kind == Kind::OverCap ? CGraphData::kMaxFileBytes + 1 : users.size());
-            }
-            if (!c.oldBackup.empty()) {
-                EXPECT_EQ(ReadBytes(backup), c.oldBackup) << "an existing copy is never replaced";
-            }
-            if (c.kind == Kind::Bytes) {
-                struct stat after {};
-                ASSERT_EQ(::stat(file.c_str(), &after), 0);
-                EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a new one";
-            }
-            if (backupIsFile) {
-                // The copy would be the file: nothing is kept, nothing written.
-                EXPECT_NE(saved.error.find("\"" + backup.string() + "\" is the same file as \"" +
-                                           file.string() + "\""),
-                          std::string::npos)
-                    << saved.error;
-                EXPECT_NE(saved.error.find("nothing was written"), std::string::npos)
-                    << saved.error;
-                EXPECT_TRUE(backupIs == "a symbolic link" ? fs::is_symlink(backup)
-                                                          : fs::hard_link_count(file) == 2);
-                std::cout << "[ SAID     ] " << saved.error << "\n";
-            } else if (c.backupIs) {
-                EXPECT_NE(saved.error.find(std::string("results.xml.bak\" already exists and is ") +
-                                           c.backupIs),
-                          std::string::npos)
-                    << saved.error;
-                EXPECT_TRUE(c.backupIs == std::string("a FIFO") ? fs::is_fifo(backup)
-                                                                : fs::is_directory(backup));
-            }
-            continue;
+        if (backupIsFile) {
+            // The copy would be the file: nothing is kept, nothing written.
+            EXPECT_NE(saved.error.find("\"" + backup.string() + "\" is the same file as \"" +
+                                       file.string() + "\""),
+                      std::string::npos)
+                << saved.error;
+            EXPECT_NE(saved.error.find("nothing was written"), std::string::npos) << saved.error;
+            EXPECT_TRUE(backupIs == "a symbolic link" ? fs::is_symlink(backup)
+                                                      : fs::hard_link_count(file) == 2);
+            std::cout << "[ SAID     ] " << saved.error << "\n";
+        } else if (c.backupIs) {
+            EXPECT_NE(saved.error.find(std::string("results.xml.bak\" already exists and is ") +
+                                       c.backupIs),
+                      std::string::npos)
+                << saved.error;
+            EXPECT_TRUE(c.backupIs == std::string("a FIFO") ? fs::is_fifo(backup)
+                                                            : fs::is_directory(backup));
         }
-        ASSERT_TRUE(saved.ok) << saved.error;
-        EXPECT_EQ(ReadBytes(backup), original) << "the user's bytes are kept beside the file";
-        EXPECT_NE(saved.note.find("was kept in \"" + backup.string() + "\""), std::string::npos)
-            << saved.note;
-        const std::string now = ReadBytes(file);
-        if (c.writes) {
-            EXPECT_NE(now.find(c.writes), std::string::npos) << "the Add writes " << c.writes;
-        }
-        if (c.dropped) {
-            EXPECT_NE(original.find(c.dropped), std::string::npos);
-            EXPECT_EQ(now.find(c.dropped), std::string::npos) << "the Add drops " << c.dropped;
-        }
-        // The new file holds what could be read and the added system.
-        CGraphData back;
-        back.LoadDatabase(file.string());
-        EXPECT_TRUE(back.ReadWhole()) << back.ReadProblem();
-        if (c.cpu) {
-            EXPECT_EQ(back.m_strCPU[2], XmlHoldableText(c.cpu)) << "the text as read, as written";
-            EXPECT_EQ(back.m_nValue[0][2], c.overall);
-        }
-        if (systemsRead < kGraphSlots - 1) {
-            EXPECT_EQ(back.m_nNumber - 1, systemsRead + 1);
-            EXPECT_EQ(back.m_strShortDes[back.m_nNumber - 1], "added here");
-        } else {
-            EXPECT_EQ(back.m_nNumber, kGraphSlots) << "a full database takes no more";
-        }
+        return;
+    }
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_EQ(ReadBytes(backup), original) << "the user's bytes are kept beside the file";
+    EXPECT_NE(saved.note.find("was kept in \"" + backup.string() + "\""), std::string::npos)
+        << saved.note;
+    const std::string now = ReadBytes(file);
+    if (c.writes) {
+        EXPECT_NE(now.find(c.writes), std::string::npos) << "the Add writes " << c.writes;
+    }
+    if (c.dropped) {
+        EXPECT_NE(original.find(c.dropped), std::string::npos);
+        EXPECT_EQ(now.find(c.dropped), std::string::npos) << "the Add drops " << c.dropped;
+    }
+    // The new file holds what could be read and the added system.
+    CGraphData back;
+    back.LoadDatabase(file.string());
+    EXPECT_TRUE(back.ReadWhole()) << back.ReadProblem();
+    if (c.cpu) {
+        EXPECT_EQ(back.m_strCPU[2], XmlHoldableText(c.cpu)) << "the text as read, as written";
+        EXPECT_EQ(back.m_nValue[0][2], c.overall);
+    }
+    if (systemsRead < kGraphSlots - 1) {
+        EXPECT_EQ(back.m_nNumber - 1, systemsRead + 1);
+        EXPECT_EQ(back.m_strShortDes[back.m_nNumber - 1], "added here");
+    } else {
+        EXPECT_EQ(back.m_nNumber, kGraphSlots) << "a full database takes no more";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Save, FileNotReadWhole, testing::ValuesIn(NotWholeCases()),
+                         RowName<NotWholeCase>);
 
 // A write of the file that was ended part-way (killed, the machine stopped)
 // left a copy of the file's old content beside it. The next load names it,
@@ -616,91 +798,96 @@ TEST(Save, ASaveThatCannotHaveTheLockIsRefused)
 // opens for reading, and flock needs no more). A symbolic link in its place is
 // never followed: the save is refused with words that say so, the file stays
 // as it was, and nothing is made where the link leads.
-TEST(Save, TheLockFileOfTheSavesIsOpenToEveryUserWhoMayWriteTheFileAndNeverALink)
+enum class Setup { MadeByAnotherMember, DanglingLink, LinkToFile };
+
+struct LockFileCase {
+    const char* name;
+    Setup setup;
+    bool saved;
+};
+
+const LockFileCase kLockFileCases[] = {
+    {.name = "made by another member under umask 077",
+     .setup = Setup::MadeByAnotherMember,
+     .saved = true},
+    {.name = "a link to a file that could be made", .setup = Setup::DanglingLink, .saved = false},
+    {.name = "a link to another lock file", .setup = Setup::LinkToFile, .saved = false},
+};
+
+class LockFile : public testing::TestWithParam<LockFileCase> {};
+
+TEST_P(LockFile, OfTheSavesIsOpenToEveryUserWhoMayWriteTheFileAndNeverALink)
 {
+    const LockFileCase& c = GetParam();
     constexpr uid_t kMaker = 1235;  // the member who saves first, under umask 077
     constexpr uid_t kOther = 1236;  // another member of the group
     constexpr gid_t kShared = 2000;
-    enum class Setup { MadeByAnotherMember, DanglingLink, LinkToFile };
-    const struct {
-        const char* name;
-        Setup setup;
-        bool saved;
-    } cases[] = {
-        {"made by another member under umask 077", Setup::MadeByAnotherMember, true},
-        {"a link to a file that could be made", Setup::DanglingLink, false},
-        {"a link to another lock file", Setup::LinkToFile, false},
-    };
     const bool root = ::geteuid() == 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!root && c.setup == Setup::MadeByAnotherMember) {
-            std::cout << "[ SKIPPED  ] row \"" << c.name << "\": needs root, to be other users\n";
-            continue;
-        }
-        // A group-shared directory and file, as a lab's machines share them.
-        TempDir dir;
-        TempDir elsewhere;
-        const fs::path file = dir / "results.xml";
-        const fs::path lock = dir / "results.xml.lock";
-        const fs::path target = elsewhere / "results.xml.lock";
-        WriteBytes(file, UsersFile());
-        if (root) {
-            ASSERT_EQ(::chown(dir.Path().c_str(), 0, kShared), 0);
-            ASSERT_EQ(::chown(file.c_str(), 0, kShared), 0);
-        }
-        fs::permissions(dir.Path(), static_cast<fs::perms>(03775));
-        fs::permissions(elsewhere.Path(), static_cast<fs::perms>(01777));
-        fs::permissions(file, static_cast<fs::perms>(0664));
-        auto save = [&](const char* name) {
-            CGraphData db;
-            db.LoadDatabase(file.string());
-            const FileWriteResult r = AddAndSave(db, file, name);
-            return r.ok ? std::string("ok") : r.error;
-        };
-        auto saveAs = [&](uid_t uid, const char* name) {
-            return root ? testusers::AsUser({uid, uid, {kShared}, 077}, [&] { return save(name); })
-                        : save(name);
-        };
-        switch (c.setup) {
-        case Setup::MadeByAnotherMember: {
-            ASSERT_EQ(saveAs(kMaker, "from the maker"), "ok");
-            struct stat st {};
-            ASSERT_EQ(::stat(lock.c_str(), &st), 0);
-            EXPECT_EQ(st.st_uid, kMaker);
-            EXPECT_EQ(st.st_gid, kShared);
-            EXPECT_EQ(st.st_mode & 07777, 0644u) << "whatever the umask";
-            break;
-        }
-        case Setup::DanglingLink: fs::create_symlink(target, lock); break;
-        case Setup::LinkToFile:
-            WriteBytes(target, "");
-            fs::permissions(target, static_cast<fs::perms>(0666));
-            fs::create_symlink(target, lock);
-            break;
-        }
-        const std::string before = ReadBytes(file);
-        const std::string said = saveAs(kOther, "from the other");
-        if (c.saved) {
-            EXPECT_EQ(said, "ok");
-            CGraphData back;
-            back.LoadDatabase(file.string());
-            EXPECT_EQ(back.m_nNumber, 6);
-            EXPECT_EQ(back.m_strShortDes[4], "from the maker");
-            EXPECT_EQ(back.m_strShortDes[5], "from the other");
-            continue;
-        }
-        EXPECT_EQ(said, "\"" + file.string() + "\" is left as it is: its lock file \"" +
-                            lock.string() +
-                            "\" is a symbolic link, which the program does not follow; remove it, "
-                            "and the next save makes a lock file of its own");
-        EXPECT_EQ(ReadBytes(file), before);
-        EXPECT_TRUE(fs::is_symlink(lock));
-        if (c.setup == Setup::DanglingLink) {
-            EXPECT_TRUE(fs::is_empty(elsewhere.Path())) << "nothing is made where the link leads";
-        }
+    if (!root && c.setup == Setup::MadeByAnotherMember)
+        GTEST_SKIP() << "needs root, to be other users";
+    // A group-shared directory and file, as a lab's machines share them.
+    TempDir dir;
+    TempDir elsewhere;
+    const fs::path file = dir / "results.xml";
+    const fs::path lock = dir / "results.xml.lock";
+    const fs::path target = elsewhere / "results.xml.lock";
+    WriteBytes(file, UsersFile());
+    if (root) {
+        ASSERT_EQ(::chown(dir.Path().c_str(), 0, kShared), 0);
+        ASSERT_EQ(::chown(file.c_str(), 0, kShared), 0);
+    }
+    fs::permissions(dir.Path(), static_cast<fs::perms>(03775));
+    fs::permissions(elsewhere.Path(), static_cast<fs::perms>(01777));
+    fs::permissions(file, static_cast<fs::perms>(0664));
+    auto save = [&](const char* name) {
+        CGraphData db;
+        db.LoadDatabase(file.string());
+        const FileWriteResult r = AddAndSave(db, file, name);
+        return r.ok ? std::string("ok") : r.error;
+    };
+    auto saveAs = [&](uid_t uid, const char* name) {
+        return root ? testusers::AsUser({uid, uid, {kShared}, 077}, [&] { return save(name); })
+                    : save(name);
+    };
+    switch (c.setup) {
+    case Setup::MadeByAnotherMember: {
+        ASSERT_EQ(saveAs(kMaker, "from the maker"), "ok");
+        struct stat st {};
+        ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, kMaker);
+        EXPECT_EQ(st.st_gid, kShared);
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << "whatever the umask";
+        break;
+    }
+    case Setup::DanglingLink: fs::create_symlink(target, lock); break;
+    case Setup::LinkToFile:
+        WriteBytes(target, "");
+        fs::permissions(target, static_cast<fs::perms>(0666));
+        fs::create_symlink(target, lock);
+        break;
+    }
+    const std::string before = ReadBytes(file);
+    const std::string said = saveAs(kOther, "from the other");
+    if (c.saved) {
+        EXPECT_EQ(said, "ok");
+        CGraphData back;
+        back.LoadDatabase(file.string());
+        EXPECT_EQ(back.m_nNumber, 6);
+        EXPECT_EQ(back.m_strShortDes[4], "from the maker");
+        EXPECT_EQ(back.m_strShortDes[5], "from the other");
+        return;
+    }
+    EXPECT_EQ(said, "\"" + file.string() + "\" is left as it is: its lock file \"" + lock.string() +
+                        "\" is a symbolic link, which the program does not follow; remove it, "
+                        "and the next save makes a lock file of its own");
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_TRUE(fs::is_symlink(lock));
+    if (c.setup == Setup::DanglingLink) {
+        EXPECT_TRUE(fs::is_empty(elsewhere.Path())) << "nothing is made where the link leads";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Save, LockFile, testing::ValuesIn(kLockFileCases), RowName<LockFileCase>);
 
 TEST(Save, AFailedWriteIsReportedAndTheDatabaseKeepsTheNewSlot)
 {

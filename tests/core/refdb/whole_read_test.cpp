@@ -2,10 +2,13 @@
 #include "core/Options.h"
 #include "core/Results.h"
 #include "core/SaveResultsXml.h"
+#include "core/refdb/DatabaseDocument.h"
 #include "core/refdb/GraphData.h"
+#include "core/refdb/WholeReadCheck.h"
 #include "core/xml/XmlLineWriter.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include "DatabaseFiles.h"
 #include "../../support/AsUser.h"
@@ -38,9 +41,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace refdbfiles;
-using testfiles::ReadBytes;
-using testfiles::TempDir;
-using testfiles::WriteBytes;
 
 // A file read whole is written back with the same elements, attributes and
 // texts, as an XML reader sees them; the check goes around the reader's own.
@@ -108,5 +108,72 @@ TEST(WholeRead, AFileReadWholeIsWrittenBackWithItsElementsAttributesAndTexts)
     }
     EXPECT_GT(whole, static_cast<int>(own.size())) << "a fixture at least is read whole";
 }
+
+// The comparison alone, on two short documents: the file's and the one the
+// program writes in its place.
+struct DifferenceCase {
+    const char* name;
+    const char* file;
+    const char* written;
+    const char* difference;  // empty: the file is read whole
+};
+
+const DifferenceCase kDifferenceCases[] = {
+    {.name = "the same",
+     .file = "<Korvane_Result>1<Number>2</Number><Data/></Korvane_Result>",
+     .written = "<Korvane_Result>1<Number>2</Number><Data/></Korvane_Result>",
+     .difference = ""},
+    {.name = "white space between elements",
+     .file = "<Korvane_Result>1\r\n  <Number>2</Number>\n\t<Data/>\n</Korvane_Result>\n",
+     .written = "<Korvane_Result>1<Number>2</Number><Data/></Korvane_Result>",
+     .difference = ""},
+    {.name = "another declaration at the start",
+     .file = "<?xml version=\"1.0\"?><Korvane_Result>1<Number>2</Number></Korvane_Result>",
+     .written = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>"
+                "<Korvane_Result>1<Number>2</Number></Korvane_Result>",
+     .difference = ""},
+    {.name = "systems of a count above those in the file",
+     .file = "<Korvane_Result>1<Number>3</Number><Data/></Korvane_Result>",
+     .written = "<Korvane_Result>1<Number>3</Number><Data><System/><System/></Data>"
+                "</Korvane_Result>",
+     .difference = ""},
+    {.name = "a text written otherwise",
+     .file = "<Korvane_Result>1<Number> 2</Number></Korvane_Result>",
+     .written = "<Korvane_Result>1<Number>2</Number></Korvane_Result>",
+     .difference = "its Number holds \" 2\", which the program writes as \"2\""},
+    {.name = "an attribute the program does not write",
+     .file = "<Korvane_Result v=\"2\">1<Number>2</Number></Korvane_Result>",
+     .written = "<Korvane_Result>1<Number>2</Number></Korvane_Result>",
+     .difference = "its Korvane_Result has an attribute v=\"2\", which the program does not keep"},
+    {.name = "a comment",
+     .file = "<Korvane_Result>1<!-- mine --><Number>2</Number></Korvane_Result>",
+     .written = "<Korvane_Result>1<Number>2</Number></Korvane_Result>",
+     .difference = "its Korvane_Result holds a comment, which the program does not keep"},
+    {.name = "an element missing",
+     .file = "<Korvane_Result>1<Number>2</Number></Korvane_Result>",
+     .written = "<Korvane_Result>1<Number>2</Number><Data/></Korvane_Result>",
+     .difference = "its Korvane_Result lacks Data"},
+    {.name = "elements out of order",
+     .file = "<Korvane_Result>1<Data/><Number>2</Number></Korvane_Result>",
+     .written = "<Korvane_Result>1<Number>2</Number><Data/></Korvane_Result>",
+     .difference = "its Data stands before Number, where the program does not look for it"},
+};
+
+class FirstDifference : public testing::TestWithParam<DifferenceCase> {};
+
+TEST_P(FirstDifference, IsNamedForTheUser)
+{
+    const DifferenceCase& c = GetParam();
+    std::string fileText = c.file;
+    std::string writtenText = c.written;
+    pugi::xml_document file;
+    pugi::xml_document written;
+    ASSERT_TRUE(ParseDatabaseText(file, fileText));
+    ASSERT_TRUE(ParseDatabaseText(written, writtenText));
+    EXPECT_EQ(FirstDifferenceFromWritten(file, written), c.difference);
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeRead, FirstDifference, testing::ValuesIn(kDifferenceCases),
+                         RowName<DifferenceCase>);
 
 }  // namespace

@@ -11,7 +11,7 @@
 // dozen inputs a second.
 #include "FuzzWorkDir.h"
 #include "SameXmlTree.h"
-#include "core/GraphData.h"
+#include "core/refdb/GraphData.h"
 #include "core/xml/XmlLineWriter.h"
 
 #include <unistd.h>

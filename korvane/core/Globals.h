@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GraphData.h"
+#include "refdb/GraphData.h"
 #include "Options.h"
 #include "Results.h"
 

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/GraphData.h"
+#include "core/refdb/GraphData.h"
 #include "core/Globals.h"
 #include "ui/MessageBox.h"
 #include "ui/pages/CDlgGraph.h"

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "core/Globals.h"
-#include "core/GraphData.h"
+#include "core/refdb/GraphData.h"
 #include "core/Options.h"
 #include "core/Results.h"
 #include "ui/CAddDialog.h"

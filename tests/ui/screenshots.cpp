@@ -32,7 +32,7 @@
 #include "../support/SampleRecords.h"
 #include "WidgetsDemo.h"
 #include "core/Globals.h"
-#include "core/GraphData.h"
+#include "core/refdb/GraphData.h"
 #include "core/Settings.h"
 #include "print/CResultsPrintJob.h"
 #include "ui/AppStyle.h"

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "LocalSmtpServer.h"
-#include "core/GraphData.h"
+#include "core/refdb/GraphData.h"
 #include "core/Options.h"
 #include "core/Results.h"
 #include "core/Settings.h"

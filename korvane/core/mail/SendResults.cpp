@@ -4,7 +4,7 @@
 
 #include "Cp1252.h"
 #include "Format.h"
-#include "GraphData.h"
+#include "refdb/GraphData.h"
 #include "Options.h"
 #include "Results.h"
 #include "Settings.h"

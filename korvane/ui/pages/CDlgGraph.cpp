@@ -11,8 +11,8 @@
 #include <QStyle>
 
 #include "core/Format.h"
-#include "core/GraphData.h"
-#include "core/GraphMetrics.h"
+#include "core/refdb/GraphData.h"
+#include "core/refdb/GraphMetrics.h"
 #include "core/Globals.h"
 #include "ui/CAddDialog.h"
 #include "res/Fonts.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GraphMetrics.h"
 #include "ReplaceFile.h"
+#include "refdb/GraphMetrics.h"
 
 #include <sys/stat.h>
 
@@ -141,6 +141,11 @@ private:
     int AddedSinceFile() const { return m_nNumber - m_file.number; }
     // Copies the systems (slots 1 to 49, texts and values) and the count.
     void TakeSystemsOf(const CGraphData& other);
+    // The two ways a save takes a file that is not the one loaded, as read
+    // again into `theirs`: its systems and then those added here, or its
+    // bytes kept beside it and this database written.
+    FileWriteResult MergeAndWrite(CGraphData& theirs, const std::string& fileName);
+    FileWriteResult KeepOldAndWrite(const CGraphData& theirs, const std::string& fileName);
     FileWriteResult WriteAndRemember(const std::string& fileName);
     // The file now holds this database as it stands.
     void RememberWritten(const std::string& fileName);

@@ -1,4 +1,4 @@
-#include "GraphMetrics.h"
+#include "refdb/GraphMetrics.h"
 
 #include "Results.h"
 #include "Score.h"

@@ -1,0 +1,327 @@
+#include "core/FileLock.h"
+#include "core/Options.h"
+#include "core/Results.h"
+#include "core/SaveResultsXml.h"
+#include "core/refdb/GraphData.h"
+#include "core/xml/XmlLineWriter.h"
+
+#include <gtest/gtest.h>
+
+#include "DatabaseFiles.h"
+#include "../../support/AsUser.h"
+#include "../../support/ChildProcess.h"
+#include "../../support/MetricOrder.h"
+#include "../../support/SameXmlTree.h"
+#include "../../support/SampleRecords.h"
+#include "../../support/TestFiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <barrier>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace refdbfiles;
+
+TEST(Reader, MissingOrUnusableFilesLeaveTheDatabaseAsItWas)
+{
+    TempDir dir;
+    WriteBytes(dir / "noroot.xml",
+               "<?xml version=\"1.0\"?>\r\n<Other><Number>7</Number></Other>\r\n");
+    WriteBytes(dir / "nonumber.xml", "<Korvane_Result>1<Data></Data></Korvane_Result>");
+    WriteBytes(dir / "empty.xml", "");
+    WriteBytes(dir / "binary.xml", std::string("\x00\xFF\xFE<\x01", 5));
+    fs::create_directory(dir / "adir.xml");
+    // A valid start, then more than any database the program writes: not
+    // read at all.
+    WriteBytes(dir / "huge.xml", "<Korvane_Result>1<Number>9</Number>");
+    fs::resize_file(dir / "huge.xml", CGraphData::kMaxFileBytes + 1);
+    for (const char* name : {"missing.xml", "noroot.xml", "nonumber.xml", "empty.xml", "binary.xml",
+                             "adir.xml", "huge.xml"}) {
+        CGraphData db;
+        db.LoadDatabase((dir / name).string());
+        EXPECT_EQ(db.m_nNumber, 2) << name;
+        EXPECT_EQ(db.m_strShortDes[1], "Pentium III-M - 1.13 GHz  512MB SDRAM") << name;
+        EXPECT_EQ(db.m_nValue[0][1], 1956) << name;
+    }
+}
+
+TEST(Reader, CountIsReadAsScannedAndKeptWithinTheSlots)
+{
+    const struct {
+        const char* text;
+        int number;
+    } cases[] = {
+        {"3", 3}, {" 7 systems", 7}, {"+4", 4},  {"abc", 1}, {"", 1},
+        {"0", 1}, {"-5", 1},         {"50", 50}, {"51", 50}, {"99999999999999999999", 50},
+    };
+    for (const auto& c : cases) {
+        const auto db = Loaded("<Korvane_Result>1<Number>" + std::string(c.text) +
+                               "</Number></Korvane_Result>");
+        EXPECT_EQ(db->m_nNumber, c.number) << '"' << c.text << '"';
+        EXPECT_EQ(db->m_nValue[0][1], 1956) << "no Data: the systems stay";
+    }
+}
+
+TEST(Reader, LoadFollowsTheSearchRules)
+{
+    // A file whose count is above its systems, a first system without
+    // ShortDes, a Results without Int, and children out of order.
+    std::string file = Header(6) + Lines({"<Data>",
+                                          "<System ID=\"9\">",
+                                          "<LongDes>long one</LongDes>",
+                                          "<Results>",
+                                          "<Overall>100</Overall>",
+                                          "<fCPUToMHz>200</fCPUToMHz>",
+                                          "<Float>300</Float>",
+                                          "<MMX>400</MMX>",
+                                          "</Results>",
+                                          "</System>",
+                                          "<System>",
+                                          "<CPU>cpu two</CPU>",
+                                          "<ShortDes>short two</ShortDes>",
+                                          "<L1>l1 two</L1>",
+                                          "<Results>",
+                                          "<MMX>5</MMX>",
+                                          "<Overall>6</Overall>",
+                                          "<Int>not a number</Int>",
+                                          "<SSE>-17kB</SSE>",
+                                          "</Results>",
+                                          "</System>",
+                                          "</Data>",
+                                          "</Korvane_Result>"});
+    const auto db = Loaded(file);
+    EXPECT_EQ(db->m_nNumber, 6);
+
+    EXPECT_EQ(db->m_strShortDes[1], "Pentium III-M - 1.13 GHz  512MB SDRAM");
+    EXPECT_EQ(db->m_strLongDes[1], "long one");
+    EXPECT_EQ(db->m_strCPU[1], "Intel\u00AE Pentium\u00AE III-M 1.13GHz (Tualatin core)");
+    EXPECT_EQ(db->m_nValue[0][1], 100);
+    EXPECT_EQ(db->m_nValue[1][1], 200);
+    EXPECT_EQ(db->m_nValue[2][1], 300) << "Float moves down into Int's place";
+    EXPECT_EQ(db->m_nValue[3][1], 400);
+    EXPECT_EQ(db->m_nValue[4][1], 3471) << "metrics above the last one filled stay";
+    EXPECT_EQ(db->m_nValue[37][1], 4650);
+
+    // CPU stands before ShortDes: ShortDes is found, CPU is searched after it
+    // and not found; L1 after ShortDes is found.
+    EXPECT_EQ(db->m_strShortDes[2], "short two");
+    EXPECT_EQ(db->m_strCPU[2], "");
+    EXPECT_EQ(db->m_strL1[2], "l1 two");
+    // Overall is found after MMX, so MMX is not found any more; the values
+    // found (Overall, Int, SSE) fill metrics 0, 1, 2 in the order found.
+    EXPECT_EQ(db->m_nValue[0][2], 6);
+    EXPECT_EQ(db->m_nValue[1][2], 0) << "a text that is no number reads as 0";
+    EXPECT_EQ(db->m_nValue[2][2], -17);
+    EXPECT_EQ(db->m_nValue[3][2], 0);
+
+    for (int slot : {0, 3, 4, 5}) {
+        EXPECT_EQ(db->m_strShortDes[slot], "") << slot;
+        EXPECT_EQ(db->m_nValue[0][slot], 0) << slot;
+    }
+}
+
+TEST(Reader, DataBeforeNumberIsNotFound)
+{
+    const auto db =
+        Loaded(Lines({"<Korvane_Result>", "<Data><System><ShortDes>x</ShortDes></System></Data>",
+                      "<Number>4</Number>", "</Korvane_Result>"}));
+    EXPECT_EQ(db->m_nNumber, 4);
+    EXPECT_EQ(db->m_strShortDes[1], "Pentium III-M - 1.13 GHz  512MB SDRAM");
+}
+
+TEST(Reader, LineEndsAndWhiteSpaceDoNotMatter)
+{
+    CGraphData written;
+    written.m_strMisc[1] = "misc text";
+    const std::string crlf = written.BuildDatabaseXml();
+    auto replaced = [&](const std::string& with) {
+        std::string s;
+        for (std::size_t i = 0; i < crlf.size(); ++i) {
+            if (crlf.compare(i, 2, "\r\n") == 0) {
+                s += with;
+                ++i;
+            } else {
+                s += crlf[i];
+            }
+        }
+        return s;
+    };
+    for (const std::string& variant :
+         {crlf, replaced("\r\r\n"), replaced("\n"), replaced("\n  \t "), replaced("")}) {
+        const auto db = Loaded(variant);
+        EXPECT_TRUE(db->ReadWhole()) << db->ReadProblem();
+        EXPECT_EQ(db->m_nNumber, 2);
+        EXPECT_EQ(db->m_strMisc[1], "misc text");
+        EXPECT_EQ(db->m_strOS[1], written.m_strOS[1]);
+        for (int k = 0; k < kGraphMetrics; ++k)
+            EXPECT_EQ(db->m_nValue[k][1], kBuiltIn[static_cast<std::size_t>(k)]) << k;
+    }
+}
+
+// The file's bytes are read in the encoding they are in: as declared, as
+// UTF-8 after its byte-order mark, and as UTF-8 where no encoding is declared
+// and the bytes are UTF-8. A file read otherwise than it is written counts as
+// not read whole, with the reason; one read whole keeps its texts through an
+// Add.
+TEST(Reader, EncodingFollowsTheDeclaration)
+{
+    // A system as the program writes it, so that only the encoding decides
+    // whether the file is read whole: ShortDes in UTF-8, CPU in references,
+    // L1 with a byte that is not UTF-8 (bad) or with U+00FF in UTF-8 (good).
+    const char* const bad = "bad \xFF byte";
+    const char* const good = "good \xC3\xBF byte";
+    auto body = [](const char* l1) {
+        std::vector<std::string> texts(11, "t");
+        texts[0] = "caf\xC3\xA9 \xE2\x84\xA2";
+        texts[2] = "&#8364;&#x4E2D;";
+        texts[5] = l1;
+        const std::string file = File(2, {SystemLines(1, texts, std::vector<int>(38, 1))});
+        return file.substr(file.find("\r\n") + 2);  // after the declaration
+    };
+    const std::string latin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n";
+    const char* const asCp1252 = "caf\u00C3\u00A9 \u00E2\u201E\u00A2";
+    const char* const asUtf8 = "caf\u00E9 \u2122";
+    const struct {
+        const char* name;
+        std::string prefix;    // what stands before the root element
+        const char* l1;        // L1 as the file holds it
+        const char* shortDes;  // ShortDes and L1 as read
+        const char* l1Read;
+        const char* problem;  // the reason it is not read whole; nullptr: read whole
+    } cases[] = {
+        {"declared ISO-8859-1", latin, bad, asCp1252, "bad \u00FF byte", nullptr},
+        {"declared windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\" ?>\r\n", bad,
+         asCp1252, "bad \u00FF byte", nullptr},
+        {"declared UTF-8", "<?xml version='1.0' encoding='utf-8'?>\r\n", good, asUtf8,
+         "good \u00FF byte", nullptr},
+        {"declared UTF-8, a byte that is not UTF-8", "<?xml version='1.0' encoding='utf-8'?>\r\n",
+         bad, asUtf8, "bad \uFFFD byte",
+         "it is declared UTF-8, but line 10 holds a byte that is not UTF-8, read as U+FFFD"},
+        {"the byte-order mark, a byte that is not UTF-8", "\xEF\xBB\xBF", bad, asUtf8,
+         "bad \uFFFD byte",
+         "it begins with a UTF-8 byte-order mark, but line 9 holds a byte that is not UTF-8, "
+         "read as U+FFFD"},
+        // XML's default encoding, as tools write it without a declaration.
+        {"no declaration", "", good, asUtf8, "good \u00FF byte", nullptr},
+        {"a declaration without an encoding", "<?xml version=\"1.0\"?>\r\n", good, asUtf8,
+         "good \u00FF byte", nullptr},
+        {"no declaration, a byte that is not UTF-8", "", bad, asCp1252, "bad \u00FF byte",
+         "it declares no encoding, which makes it UTF-8, but the program reads it as code page "
+         "1252 (line 9 holds a byte above 127)"},
+        // A byte-order mark contradicts a declaration of another encoding;
+        // the bytes decide how the file is read.
+        {"the byte-order mark under an ISO-8859-1 declaration", "\xEF\xBB\xBF" + latin, good,
+         asUtf8, "good \u00FF byte",
+         "it begins with a UTF-8 byte-order mark but is declared ISO-8859-1; the program reads "
+         "it as UTF-8"},
+        {"the byte-order mark under an ISO-8859-1 declaration, a byte that is not UTF-8",
+         "\xEF\xBB\xBF" + latin, bad, asCp1252, "bad \u00FF byte",
+         "it begins with a UTF-8 byte-order mark but is declared ISO-8859-1; the program reads "
+         "it as code page 1252"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir / "results.xml";
+        WriteBytes(file, c.prefix + body(c.l1));
+        CGraphData db;
+        db.LoadDatabase(file.string());
+        EXPECT_EQ(db.m_strShortDes[1], c.shortDes);
+        EXPECT_EQ(db.m_strCPU[1], "\u20AC\u4E2D");
+        EXPECT_EQ(db.m_strL1[1], c.l1Read);
+        if (c.problem) {
+            EXPECT_FALSE(db.ReadWhole());
+            EXPECT_EQ(db.ReadProblem(), c.problem);
+            continue;
+        }
+        EXPECT_TRUE(db.ReadWhole()) << db.ReadProblem();
+        // An Add writes the file in the program's encoding, with the texts
+        // as read, and keeps no copy: nothing was lost.
+        ASSERT_TRUE(AddAndSave(db, file, "added").ok);
+        EXPECT_FALSE(fs::exists(dir / "results.xml.bak"));
+        EXPECT_EQ(ReadBytes(file).substr(0, latin.size()), latin);
+        CGraphData back;
+        back.LoadDatabase(file.string());
+        EXPECT_TRUE(back.ReadWhole()) << back.ReadProblem();
+        EXPECT_EQ(back.m_strShortDes[1], c.shortDes);
+        EXPECT_EQ(back.m_strL1[1], c.l1Read);
+        EXPECT_EQ(back.m_strShortDes[2], "added");
+    }
+}
+
+TEST(Reader, DamagedAndOversizedFilesStayWithinTheSlots)
+{
+    // Cut off in the middle of the second system: what was parsed is kept.
+    const std::string whole =
+        File(3, {SystemLines(1, std::vector<std::string>(11, "one"), std::vector<int>(38, 11)),
+                 SystemLines(2, std::vector<std::string>(11, "two"), std::vector<int>(38, 22))});
+    const auto cut = Loaded(whole.substr(0, whole.find("<Sort.Merge>22")));
+    EXPECT_EQ(cut->m_nNumber, 3);
+    EXPECT_EQ(cut->m_strMisc[1], "one");
+    EXPECT_EQ(cut->m_nValue[37][1], 11);
+    EXPECT_EQ(cut->m_strMisc[2], "two");
+    EXPECT_EQ(cut->m_nValue[24][2], 22);
+
+    // 60 systems: slots 1 to 49 are filled, the rest is ignored.
+    std::vector<std::vector<std::string>> many;
+    for (int i = 1; i <= 60; ++i)
+        many.push_back(SystemLines(i, std::vector<std::string>(11, "s" + std::to_string(i)),
+                                   std::vector<int>(38, i)));
+    const auto big = Loaded(File(60, many));
+    EXPECT_EQ(big->m_nNumber, 50);
+    EXPECT_EQ(big->m_strShortDes[49], "s49");
+    EXPECT_EQ(big->m_nValue[10][49], 49);
+    EXPECT_EQ(big->m_strShortDes[0], "") << "slot 0 is never filled from the file";
+    EXPECT_EQ(big->m_nValue[10][0], 0);
+}
+
+// A text is all of its text and CDATA, in order, white space included; a
+// file of such texts is read whole, and a save keeps them.
+TEST(Reader, ATextIsAllItsTextAndCdata)
+{
+    const struct {
+        const char* content;
+        const char* text;
+    } cases[] = {
+        {"a &amp; b<![CDATA[ <c> ]]>d", "a & b <c> d"},
+        {" <![CDATA[x]]> ", " x "},
+        {"<![CDATA[a]]>\r\n<![CDATA[&amp;]]>", "a\n&amp;"},
+        {"&#x4E2D;&#20013;&lt;&gt;&quot;&apos;", "\u4E2D\u4E2D<>\"'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        TempDir dir;
+        const fs::path file = dir / "results.xml";
+        std::vector<std::string> texts(11, "t");
+        texts[2] = c.content;
+        WriteBytes(file, File(2, {SystemLines(1, texts, std::vector<int>(38, 1))}));
+        CGraphData db;
+        db.LoadDatabase(file.string());
+        EXPECT_TRUE(db.ReadWhole()) << db.ReadProblem();
+        EXPECT_EQ(db.m_strCPU[1], c.text);
+        ASSERT_TRUE(AddAndSave(db, file, "added").ok);
+        EXPECT_FALSE(fs::exists(dir / "results.xml.bak"));
+        CGraphData back;
+        back.LoadDatabase(file.string());
+        EXPECT_EQ(back.m_strCPU[1], c.text);
+    }
+}
+
+}  // namespace

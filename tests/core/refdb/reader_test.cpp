@@ -180,91 +180,150 @@ TEST(Reader, LineEndsAndWhiteSpaceDoNotMatter)
 // and the bytes are UTF-8. A file read otherwise than it is written counts as
 // not read whole, with the reason; one read whole keeps its texts through an
 // Add.
-TEST(Reader, EncodingFollowsTheDeclaration)
+// A system as the program writes it, so that only the encoding decides
+// whether the file is read whole: ShortDes in UTF-8, CPU in references, L1
+// with a byte that is not UTF-8 (bad) or with U+00FF in UTF-8 (good).
+constexpr const char* kBadL1 = "bad \xFF byte";
+constexpr const char* kGoodL1 = "good \xC3\xBF byte";
+constexpr const char* kLatinDeclaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n";
+constexpr const char* kShortDesAsCp1252 = "caf\u00C3\u00A9 \u00E2\u201E\u00A2";
+constexpr const char* kShortDesAsUtf8 = "caf\u00E9 \u2122";
+
+std::string EncodedBody(const char* l1)
 {
-    // A system as the program writes it, so that only the encoding decides
-    // whether the file is read whole: ShortDes in UTF-8, CPU in references,
-    // L1 with a byte that is not UTF-8 (bad) or with U+00FF in UTF-8 (good).
-    const char* const bad = "bad \xFF byte";
-    const char* const good = "good \xC3\xBF byte";
-    auto body = [](const char* l1) {
-        std::vector<std::string> texts(11, "t");
-        texts[0] = "caf\xC3\xA9 \xE2\x84\xA2";
-        texts[2] = "&#8364;&#x4E2D;";
-        texts[5] = l1;
-        const std::string file = File(2, {SystemLines(1, texts, std::vector<int>(38, 1))});
-        return file.substr(file.find("\r\n") + 2);  // after the declaration
-    };
-    const std::string latin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n";
-    const char* const asCp1252 = "caf\u00C3\u00A9 \u00E2\u201E\u00A2";
-    const char* const asUtf8 = "caf\u00E9 \u2122";
-    const struct {
-        const char* name;
-        std::string prefix;    // what stands before the root element
-        const char* l1;        // L1 as the file holds it
-        const char* shortDes;  // ShortDes and L1 as read
-        const char* l1Read;
-        const char* problem;  // the reason it is not read whole; nullptr: read whole
-    } cases[] = {
-        {"declared ISO-8859-1", latin, bad, asCp1252, "bad \u00FF byte", nullptr},
-        {"declared windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\" ?>\r\n", bad,
-         asCp1252, "bad \u00FF byte", nullptr},
-        {"declared UTF-8", "<?xml version='1.0' encoding='utf-8'?>\r\n", good, asUtf8,
-         "good \u00FF byte", nullptr},
-        {"declared UTF-8, a byte that is not UTF-8", "<?xml version='1.0' encoding='utf-8'?>\r\n",
-         bad, asUtf8, "bad \uFFFD byte",
-         "it is declared UTF-8, but line 10 holds a byte that is not UTF-8, read as U+FFFD"},
-        {"the byte-order mark, a byte that is not UTF-8", "\xEF\xBB\xBF", bad, asUtf8,
-         "bad \uFFFD byte",
-         "it begins with a UTF-8 byte-order mark, but line 9 holds a byte that is not UTF-8, "
-         "read as U+FFFD"},
+    std::vector<std::string> texts(11, "t");
+    texts[0] = "caf\xC3\xA9 \xE2\x84\xA2";
+    texts[2] = "&#8364;&#x4E2D;";
+    texts[5] = l1;
+    const std::string file = File(2, {SystemLines(1, texts, std::vector<int>(38, 1))});
+    return file.substr(file.find("\r\n") + 2);  // after the declaration
+}
+
+struct EncodingCase {
+    const char* name;
+    std::string prefix;    // what stands before the root element
+    const char* l1;        // L1 as the file holds it
+    const char* shortDes;  // ShortDes and L1 as read
+    const char* l1Read;
+    const char* problem;  // the reason it is not read whole; nullptr: read whole
+};
+
+// A row prints as its name in the test list and in failures.
+void PrintTo(const EncodingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<EncodingCase> EncodingCases()
+{
+    const std::string latin = kLatinDeclaration;
+    return {
+        {.name = "declared ISO-8859-1",
+         .prefix = latin,
+         .l1 = kBadL1,
+         .shortDes = kShortDesAsCp1252,
+         .l1Read = "bad \u00FF byte",
+         .problem = nullptr},
+        {.name = "declared windows-1252",
+         .prefix = "<?xml version=\"1.0\" encoding=\"windows-1252\" ?>\r\n",
+         .l1 = kBadL1,
+         .shortDes = kShortDesAsCp1252,
+         .l1Read = "bad \u00FF byte",
+         .problem = nullptr},
+        {.name = "declared UTF-8",
+         .prefix = "<?xml version='1.0' encoding='utf-8'?>\r\n",
+         .l1 = kGoodL1,
+         .shortDes = kShortDesAsUtf8,
+         .l1Read = "good \u00FF byte",
+         .problem = nullptr},
+        {.name = "declared UTF-8, a byte that is not UTF-8",
+         .prefix = "<?xml version='1.0' encoding='utf-8'?>\r\n",
+         .l1 = kBadL1,
+         .shortDes = kShortDesAsUtf8,
+         .l1Read = "bad \uFFFD byte",
+         .problem = "it is declared UTF-8, but line 10 holds a byte that is not UTF-8, read as "
+                    "U+FFFD"},
+        {.name = "the byte-order mark, a byte that is not UTF-8",
+         .prefix = "\xEF\xBB\xBF",
+         .l1 = kBadL1,
+         .shortDes = kShortDesAsUtf8,
+         .l1Read = "bad \uFFFD byte",
+         .problem = "it begins with a UTF-8 byte-order mark, but line 9 holds a byte that is not "
+                    "UTF-8, read as U+FFFD"},
         // XML's default encoding, as tools write it without a declaration.
-        {"no declaration", "", good, asUtf8, "good \u00FF byte", nullptr},
-        {"a declaration without an encoding", "<?xml version=\"1.0\"?>\r\n", good, asUtf8,
-         "good \u00FF byte", nullptr},
-        {"no declaration, a byte that is not UTF-8", "", bad, asCp1252, "bad \u00FF byte",
-         "it declares no encoding, which makes it UTF-8, but the program reads it as code page "
-         "1252 (line 9 holds a byte above 127)"},
+        {.name = "no declaration",
+         .prefix = "",
+         .l1 = kGoodL1,
+         .shortDes = kShortDesAsUtf8,
+         .l1Read = "good \u00FF byte",
+         .problem = nullptr},
+        {.name = "a declaration without an encoding",
+         .prefix = "<?xml version=\"1.0\"?>\r\n",
+         .l1 = kGoodL1,
+         .shortDes = kShortDesAsUtf8,
+         .l1Read = "good \u00FF byte",
+         .problem = nullptr},
+        {.name = "no declaration, a byte that is not UTF-8",
+         .prefix = "",
+         .l1 = kBadL1,
+         .shortDes = kShortDesAsCp1252,
+         .l1Read = "bad \u00FF byte",
+         .problem = "it declares no encoding, which makes it UTF-8, but the program reads it as "
+                    "code page 1252 (line 9 holds a byte above 127)"},
         // A byte-order mark contradicts a declaration of another encoding;
         // the bytes decide how the file is read.
-        {"the byte-order mark under an ISO-8859-1 declaration", "\xEF\xBB\xBF" + latin, good,
-         asUtf8, "good \u00FF byte",
-         "it begins with a UTF-8 byte-order mark but is declared ISO-8859-1; the program reads "
-         "it as UTF-8"},
-        {"the byte-order mark under an ISO-8859-1 declaration, a byte that is not UTF-8",
-         "\xEF\xBB\xBF" + latin, bad, asCp1252, "bad \u00FF byte",
-         "it begins with a UTF-8 byte-order mark but is declared ISO-8859-1; the program reads "
-         "it as code page 1252"},
+        {.name = "the byte-order mark under an ISO-8859-1 declaration",
+         .prefix = "\xEF\xBB\xBF" + latin,
+         .l1 = kGoodL1,
+         .shortDes = kShortDesAsUtf8,
+         .l1Read = "good \u00FF byte",
+         .problem = "it begins with a UTF-8 byte-order mark but is declared ISO-8859-1; the "
+                    "program reads it as UTF-8"},
+        {.name = "the byte-order mark under an ISO-8859-1 declaration, a byte that is not UTF-8",
+         .prefix = "\xEF\xBB\xBF" + latin,
+         .l1 = kBadL1,
+         .shortDes = kShortDesAsCp1252,
+         .l1Read = "bad \u00FF byte",
+         .problem = "it begins with a UTF-8 byte-order mark but is declared ISO-8859-1; the "
+                    "program reads it as code page 1252"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        const fs::path file = dir / "results.xml";
-        WriteBytes(file, c.prefix + body(c.l1));
-        CGraphData db;
-        db.LoadDatabase(file.string());
-        EXPECT_EQ(db.m_strShortDes[1], c.shortDes);
-        EXPECT_EQ(db.m_strCPU[1], "\u20AC\u4E2D");
-        EXPECT_EQ(db.m_strL1[1], c.l1Read);
-        if (c.problem) {
-            EXPECT_FALSE(db.ReadWhole());
-            EXPECT_EQ(db.ReadProblem(), c.problem);
-            continue;
-        }
-        EXPECT_TRUE(db.ReadWhole()) << db.ReadProblem();
-        // An Add writes the file in the program's encoding, with the texts
-        // as read, and keeps no copy: nothing was lost.
-        ASSERT_TRUE(AddAndSave(db, file, "added").ok);
-        EXPECT_FALSE(fs::exists(dir / "results.xml.bak"));
-        EXPECT_EQ(ReadBytes(file).substr(0, latin.size()), latin);
-        CGraphData back;
-        back.LoadDatabase(file.string());
-        EXPECT_TRUE(back.ReadWhole()) << back.ReadProblem();
-        EXPECT_EQ(back.m_strShortDes[1], c.shortDes);
-        EXPECT_EQ(back.m_strL1[1], c.l1Read);
-        EXPECT_EQ(back.m_strShortDes[2], "added");
-    }
 }
+
+class Encoding : public testing::TestWithParam<EncodingCase> {};
+
+TEST_P(Encoding, FollowsTheDeclaration)
+{
+    const EncodingCase& c = GetParam();
+    TempDir dir;
+    const fs::path file = dir / "results.xml";
+    WriteBytes(file, c.prefix + EncodedBody(c.l1));
+    CGraphData db;
+    db.LoadDatabase(file.string());
+    EXPECT_EQ(db.m_strShortDes[1], c.shortDes);
+    EXPECT_EQ(db.m_strCPU[1], "\u20AC\u4E2D");
+    EXPECT_EQ(db.m_strL1[1], c.l1Read);
+    if (c.problem) {
+        EXPECT_FALSE(db.ReadWhole());
+        EXPECT_EQ(db.ReadProblem(), c.problem);
+        return;
+    }
+    EXPECT_TRUE(db.ReadWhole()) << db.ReadProblem();
+    // An Add writes the file in the program's encoding, with the texts as
+    // read, and keeps no copy: nothing was lost.
+    ASSERT_TRUE(AddAndSave(db, file, "added").ok);
+    EXPECT_FALSE(fs::exists(dir / "results.xml.bak"));
+    const std::string latin = kLatinDeclaration;
+    EXPECT_EQ(ReadBytes(file).substr(0, latin.size()), latin);
+    CGraphData back;
+    back.LoadDatabase(file.string());
+    EXPECT_TRUE(back.ReadWhole()) << back.ReadProblem();
+    EXPECT_EQ(back.m_strShortDes[1], c.shortDes);
+    EXPECT_EQ(back.m_strL1[1], c.l1Read);
+    EXPECT_EQ(back.m_strShortDes[2], "added");
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, Encoding, testing::ValuesIn(EncodingCases()),
+                         RowName<EncodingCase>);
 
 TEST(Reader, DamagedAndOversizedFilesStayWithinTheSlots)
 {

@@ -61,6 +61,12 @@ struct NotWholeCase {
     const char* dropped = nullptr;
 };
 
+// A row prints as its name in the test list and in failures.
+void PrintTo(const NotWholeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 // Files that are not read whole, each a change of the users' file or a file
 // of their own.
 std::vector<NotWholeCase> NotWholeCases()
@@ -805,6 +811,12 @@ struct LockFileCase {
     Setup setup;
     bool saved;
 };
+
+// A row prints as its name in the test list and in failures.
+void PrintTo(const LockFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const LockFileCase kLockFileCases[] = {
     {.name = "made by another member under umask 077",

@@ -118,6 +118,12 @@ struct DifferenceCase {
     const char* difference;  // empty: the file is read whole
 };
 
+// A row prints as its name in the test list and in failures.
+void PrintTo(const DifferenceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const DifferenceCase kDifferenceCases[] = {
     {.name = "the same",
      .file = "<Korvane_Result>1<Number>2</Number><Data/></Korvane_Result>",

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/AsUser.h"
+#include "../support/ChildProcess.h"
 #include "../support/TestFiles.h"
 
 #include <sys/stat.h>
@@ -151,13 +151,13 @@ TEST(FileLock, ALockFileOneUserMadeIsTakenByEveryUserWhoMayWriteTheDirectory)
                        : "result " + std::to_string(static_cast<int>(r)) + ": " +
                              std::strerror(held.Error());
         };
-        EXPECT_EQ(testusers::AsUser({kMaker, kMaker, c.groups, 077}, acquire), "acquired");
+        EXPECT_EQ(testfiles::AsUser({kMaker, kMaker, c.groups, 077}, acquire), "acquired");
         struct stat st {};
         ASSERT_EQ(::stat(lockPath.c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, kMaker);
         EXPECT_EQ(st.st_gid, c.lockGroup);
         EXPECT_EQ(st.st_mode & 07777, 0644u) << "whatever the umask";
-        EXPECT_EQ(testusers::AsUser({kOther, kOther, c.groups, 077}, acquire), "acquired");
+        EXPECT_EQ(testfiles::AsUser({kOther, kOther, c.groups, 077}, acquire), "acquired");
     }
 }
 

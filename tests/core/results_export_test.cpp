@@ -796,7 +796,7 @@ TEST(ReplaceFile, TheReplacedFileKeepsItsOwnerAttributesAndNames)
         auto said = [](const FileWriteResult& w) { return w.ok ? std::string("ok") : w.error; };
         std::string text;
         if (c.writer == Writer::GroupMember) {
-            text = AsUser(kMember, kMember, {kShared},
+            text = AsUser({kMember, kMember, {kShared}},
                           [&] { return said(ReplaceFileContents(target.string(), newBytes)); });
         } else if (c.fault == Fault::FileSizeLimit) {
             // Room for the copy, not for the new bytes; SIGXFSZ as the
@@ -850,7 +850,7 @@ TEST(ReplaceFile, TheReplacedFileKeepsItsOwnerAttributesAndNames)
             EXPECT_TRUE(ReadBytes(other) == newBytes) << "the other name shows the new content";
         }
         // The owner, who is not in the group, reads the file as before.
-        EXPECT_EQ(AsUser(kOwner, kOwner, {},
+        EXPECT_EQ(AsUser({kOwner, kOwner, {}},
                          [&] {
                              const RegularFileRead read = ReadRegularFile(target, 1 << 20);
                              if (!read.ok())

@@ -73,6 +73,7 @@ using testfiles::ReadBytes;
 using testfiles::SmallTmpfs;
 using testfiles::TempDir;
 using testfiles::WriteBytes;
+using testrows::PrintTo;
 
 // What stands at the target's name: a node that is no writable regular file
 // is refused with the reason, a link is written through.

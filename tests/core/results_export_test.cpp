@@ -38,6 +38,7 @@ using testfiles::NameMax;
 using testfiles::ReadBytes;
 using testfiles::TempDir;
 using testfiles::WriteBytes;
+using testrows::PrintTo;
 
 std::tm FixedTime()
 {

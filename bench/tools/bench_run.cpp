@@ -37,11 +37,8 @@
 #include <bench/bench.h>
 #include <bench/data_dir.h>
 
-#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,6 +49,7 @@
 #include <string>
 #include <vector>
 
+#include "FileLock.h"
 #include "run_order.h"
 #include "run_steps.h"
 #include "start_mask.h"
@@ -178,101 +176,26 @@ void unpin()
         (void)pthread_setaffinity_np(pthread_self(), sizeof start, &start);
 }
 
-// How the run lock of a data directory was taken (takeRunLock).
-enum class RunLockResult {
-    Held,        // this process holds it until it ends
-    Busy,        // another run holds it
-    NoLockFile,  // there is none and none can be made: the directory takes no new
-                 // file, so no run can write its data files there either
-    Link,        // the lock file's name is a symbolic link, which is never followed
-    Failed,      // the lock file is there but cannot be opened or locked
-};
-
-// The mode of a lock file bench-run creates, the program's own: the file holds no
-// data, and every user who may add files to the data directory must be able to
-// open it for the lock, whatever the creator's umask. Writable by its owner only.
-constexpr mode_t kRunLockFileMode = 0644;
-
-bool isSymbolicLink(const std::string& path)
-{
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-// Takes korvane.lock in the data directory as the program's run does, so that
-// bench-run and the program keep each other out: an exclusive flock taken without
-// waiting; the file is created when it is missing (0644 whatever the umask) and
-// stays afterwards. The name is never followed as a symbolic link (O_NOFOLLOW): a
-// link there, one that leads nowhere too, is refused and nothing is made where it
-// points. O_NONBLOCK keeps a FIFO of that name from stopping the open. One that
-// may not be written (another user's file in a shared directory, a directory of
-// that name) is locked through a read-only descriptor, which flock takes as well.
-// The descriptor stays open: the system drops the lock when the process ends,
-// however it ends. `error` gets the errno of NoLockFile, Link and Failed.
-RunLockResult takeRunLock(const std::string& lockPath, int* error)
-{
-    constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
-    int fd = -1;
-    // Another process may make the file between the look and the creation, or
-    // remove it before the read-only open: a few rounds settle that.
-    for (int round = 0; round < 3 && fd < 0; ++round) {
-        fd = open(lockPath.c_str(), O_RDWR | kFlags);
-        if (fd >= 0)
-            break;
-        *error = errno;
-        if (*error == ENOENT) {
-            fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, kRunLockFileMode);
-            if (fd >= 0) {
-                // The umask may have taken the bits that other users need; a file
-                // system without modes refuses, and the lock works all the same.
-                (void)fchmod(fd, kRunLockFileMode);
-                break;
-            }
-            *error = errno;
-            if (*error == EEXIST)
-                continue;
-            return RunLockResult::NoLockFile;
-        }
-        if (*error != ELOOP) {
-            fd = open(lockPath.c_str(), O_RDONLY | kFlags);
-            if (fd >= 0)
-                break;
-            *error = errno;
-            if (*error == ENOENT)
-                continue;
-        }
-        return *error == ELOOP && isSymbolicLink(lockPath) ? RunLockResult::Link
-                                                           : RunLockResult::Failed;
-    }
-    if (fd < 0)
-        return RunLockResult::Failed;
-    int rc;
-    do
-        rc = flock(fd, LOCK_EX | LOCK_NB);
-    while (rc != 0 && errno == EINTR);
-    if (rc == 0)
-        return RunLockResult::Held;
-    *error = errno;
-    close(fd);
-    return *error == EWOULDBLOCK ? RunLockResult::Busy : RunLockResult::Failed;
-}
-
-// Takes the data directory's run lock for the data tests, or says why not. False:
-// bench-run must not run them, for another run may be using the directory.
-bool lockDataDir(const std::string& dataDir)
+// Takes the data directory's run lock for the data tests into `lock`, or says why
+// not: korvane.lock there, as the program's run takes it (FileLock), so that
+// bench-run and the program keep each other out. It is taken without waiting and
+// held until bench-run ends; the system drops it when the process ends, however it
+// ends. False: bench-run must not run them, for another run may be using the
+// directory. A directory that takes no new lock file takes no data file either:
+// the data tests say what fails there.
+bool lockDataDir(const std::string& dataDir, FileLock& lock)
 {
     const std::string lockPath = dataDir + "/" + kBenchRunLockFile;
-    int error = 0;
-    switch (takeRunLock(lockPath, &error)) {
-    case RunLockResult::Held: return true;
-    case RunLockResult::NoLockFile: return true;  // the data tests say what fails there
-    case RunLockResult::Busy:
+    switch (lock.TryLock(lockPath)) {
+    case FileLock::Result::Acquired: return true;
+    case FileLock::Result::NoFile: return true;
+    case FileLock::Result::Busy:
         std::fprintf(stderr,
                      "bench-run: another run holds the data directory %s (its lock file %s is "
                      "locked); nothing is run. Run again when that one has finished.\n",
                      dataDir.c_str(), lockPath.c_str());
         return false;
-    case RunLockResult::Link:
+    case FileLock::Result::Link:
         std::fprintf(stderr,
                      "bench-run: the lock file %s is a symbolic link, which bench-run does not "
                      "follow; remove it, and the next run makes a lock file of its own. Without "
@@ -280,12 +203,12 @@ bool lockDataDir(const std::string& dataDir)
                      "nothing is run.\n",
                      lockPath.c_str(), dataDir.c_str());
         return false;
-    case RunLockResult::Failed: break;
+    case FileLock::Result::Failed: break;
     }
     std::fprintf(stderr,
                  "bench-run: the lock file %s cannot be locked: %s. Without it another run "
                  "could use the data directory %s at the same time, so nothing is run.\n",
-                 lockPath.c_str(), std::strerror(error), dataDir.c_str());
+                 lockPath.c_str(), std::strerror(lock.Error()), dataDir.c_str());
     return false;
 }
 
@@ -372,7 +295,8 @@ int main(int argc, char** argv)
     bool dataTests = all;
     for (const Test* t : chosen)
         dataTests = dataTests || t->data != nullptr;
-    if (dataTests && !lockDataDir(dataDir))
+    FileLock runLock;
+    if (dataTests && !lockDataDir(dataDir, runLock))
         return kExitLocked;
     if (timeCalls) {
         if (pin)

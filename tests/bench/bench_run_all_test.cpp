@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/AsUser.h"
+#include "../support/ChildProcess.h"
 #include "bench_run_support.h"
 #include "core/run/RunLock.h"
 #include "run_order.h"
@@ -351,7 +351,7 @@ TEST(BenchRunAll, TheRunLockFileIsOpenToEveryUserWhoMayWriteTheDirectoryAndNever
         fs::permissions(elsewhere.path(), static_cast<fs::perms>(01777));
         // The exit code, then the standard output.
         auto runAs = [&](uid_t uid) {
-            return testusers::AsUser({uid, uid, {kShared}, 077}, [&] {
+            return testfiles::AsUser({uid, uid, {kShared}, 077}, [&] {
                 const RunResult r = benchRun("--data-dir '" + dir.path() + "' vorbisDecode");
                 return std::to_string(r.exitCode) + "\n" + r.out + r.err;
             });

@@ -4,6 +4,7 @@
 // comes back to the test; one that a signal ended says which.
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,16 +48,27 @@ inline std::string InChild(const std::function<std::string()>& fn)
     return text;
 }
 
-// Runs fn in a child process that has become the user uid of group gid and
-// the supplementary groups, as another user of the machine; fn's text comes
-// back. Needs root.
-inline std::string AsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
-                          const std::function<std::string()>& fn)
+// Another user of the machine, for the tests that need two.
+struct User {
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;      // the supplementary groups
+    std::optional<mode_t> umask{};  // none: the test process's own
+};
+
+// Runs fn in a child process (InChild) that is `user`: its real, effective and
+// saved ids, its groups and, when it has one, its umask; fn's text comes back.
+// A child that could not become the user gives a text that says so. Needs
+// root, as the tests have in CI.
+inline std::string AsUser(const User& user, const std::function<std::string()>& fn)
 {
     return InChild([&] {
-        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 ||
-            ::setuid(uid) != 0)
-            return std::string("could not become user ") + std::to_string(uid);
+        if (::setgroups(user.groups.size(), user.groups.data()) != 0 ||
+            ::setresgid(user.gid, user.gid, user.gid) != 0 ||
+            ::setresuid(user.uid, user.uid, user.uid) != 0)
+            return "could not become user " + std::to_string(user.uid);
+        if (user.umask)
+            ::umask(*user.umask);
         return fn();
     });
 }

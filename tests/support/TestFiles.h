@@ -1,8 +1,12 @@
 #pragma once
-// Files for tests: whole-file reads and writes, and a fresh directory of the
-// test's own that is removed with everything in it.
+// Files for tests: whole-file reads and writes, the longest name a directory
+// takes, and a fresh directory of the test's own that is removed with
+// everything in it.
 
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include <filesystem>
 #include <fstream>
@@ -24,6 +28,13 @@ inline std::string ReadBytes(const fs::path& path)
 inline void WriteBytes(const fs::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The longest file name the directory takes.
+inline std::size_t NameMax(const fs::path& dir)
+{
+    const long limit = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
 }
 
 class TempDir {

@@ -1,0 +1,657 @@
+// Replacing a file's content: the new content written whole beside it and
+// renamed over it, or written in place where a rename would not keep the file
+// what it was; what a write refuses, and what ended writes leave.
+#include "core/RegularFile.h"
+#include "core/ReplaceFile.h"
+
+#include <gtest/gtest.h>
+
+#include "../support/ChildProcess.h"
+#include "../support/NamedRows.h"
+#include "../support/PrivateTmpfs.h"
+#include "../support/TestFiles.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+// The test's own fsync, which the file replace in the (static) core library
+// binds to: it notes the inode and the path of each file flushed, lets the
+// test act at that moment (g_onSync: look at the files, change them, end the
+// process), and passes the call on to the kernel. A test can so tell whether
+// the new content was flushed, and under which temporary name.
+std::vector<ino_t> g_syncedInodes;
+std::vector<std::string> g_syncedPaths;
+std::function<void(const std::string& path)> g_onSync;
+
+extern "C" int fsync(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) == 0)
+        g_syncedInodes.push_back(st.st_ino);
+    char path[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), path, sizeof path);
+    if (n > 0) {
+        g_syncedPaths.emplace_back(path, static_cast<std::size_t>(n));
+        if (g_onSync)
+            g_onSync(g_syncedPaths.back());
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+namespace {
+
+using testfiles::AsUser;
+using testfiles::InChild;
+using testfiles::NameMax;
+using testfiles::ReadBytes;
+using testfiles::SmallTmpfs;
+using testfiles::TempDir;
+using testfiles::WriteBytes;
+using testrows::PrintTo;
+
+// What stands at the target's name: a node that is no writable regular file
+// is refused with the reason, a link is written through.
+enum class Node { Fifo, Device, ReadOnly, LinkToReadOnly, LinkToWritable, Private, DanglingLink };
+
+struct NodeCase {
+    const char* name;
+    Node node;
+    const char* reason;  // part of the error; empty: the write goes through
+};
+
+const NodeCase kNodeCases[] = {
+    {.name = "fifo", .node = Node::Fifo, .reason = "not a regular file"},
+    {.name = "device", .node = Node::Device, .reason = "not a regular file"},
+    {.name = "file_of_mode_0444", .node = Node::ReadOnly, .reason = "write-protected"},
+    {.name = "link_to_a_file_of_mode_0444",
+     .node = Node::LinkToReadOnly,
+     .reason = "write-protected"},
+    {.name = "link_to_a_writable_file", .node = Node::LinkToWritable, .reason = ""},
+    {.name = "file_of_mode_0600", .node = Node::Private, .reason = ""},
+    {.name = "link_to_a_file_that_does_not_exist",
+     .node = Node::DanglingLink,
+     .reason = "is a symbolic link to \"real.xml\", which does not exist"},
+};
+
+using ReplaceFileNode = testing::TestWithParam<NodeCase>;
+
+TEST_P(ReplaceFileNode, KeepsTheFileModeAndRefusesWhatIsNoWritableRegularFile)
+{
+    const NodeCase& c = GetParam();
+    // A new file would get 0644: a replaced file of another mode shows
+    // whether the replace gave it back its own.
+    const mode_t oldMask = ::umask(022);
+    struct RestoreMask {
+        mode_t mask;
+        ~RestoreMask() { ::umask(mask); }
+    } restoreMask{oldMask};
+    TempDir dir;
+    const fs::path target = dir.Path() / "target.xml";
+    const fs::path real = dir.Path() / "real.xml";
+    switch (c.node) {
+    case Node::Fifo: ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0); break;
+    case Node::Device:
+        // The node of /dev/full, made in the test's own directory.
+        if (::geteuid() != 0 || ::mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+            GTEST_SKIP() << "needs root for mknod";
+        }
+        break;
+    case Node::ReadOnly:
+        WriteBytes(target, "protected");
+        fs::permissions(target,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        break;
+    case Node::LinkToReadOnly:
+    case Node::LinkToWritable:
+        WriteBytes(real, "old");
+        if (c.node == Node::LinkToReadOnly)
+            fs::permissions(real, fs::perms::owner_read);
+        fs::create_symlink(real, target);
+        break;
+    case Node::Private:
+        WriteBytes(target, "private");
+        fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+        break;
+    case Node::DanglingLink: fs::create_symlink("real.xml", target); break;
+    }
+    // The file that a write that goes through replaces.
+    const fs::path replaced = c.node == Node::LinkToWritable ? real : target;
+    struct stat replacedBefore {};
+    ::stat(replaced.c_str(), &replacedBefore);
+    g_syncedInodes.clear();
+    struct stat before {};
+    ASSERT_EQ(::lstat(target.c_str(), &before), 0);
+    const std::vector<std::string> names = dir.Names();
+
+    const FileWriteResult r = ReplaceFileContents(target.string(), "new content");
+    struct stat after {};
+    ASSERT_EQ(::lstat(target.c_str(), &after), 0);
+    EXPECT_EQ(dir.Names(), names) << "no temporary file stays";
+    EXPECT_EQ(after.st_mode, before.st_mode) << "the node keeps its kind and mode";
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+    if (*c.reason == '\0') {
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(ReadBytes(replaced), "new content") << "the file behind a link is replaced";
+        struct stat replacedAfter {};
+        ASSERT_EQ(::stat(replaced.c_str(), &replacedAfter), 0);
+        EXPECT_EQ(replacedAfter.st_mode, replacedBefore.st_mode) << "the mode is kept";
+        EXPECT_NE(std::find(g_syncedInodes.begin(), g_syncedInodes.end(), replacedAfter.st_ino),
+                  g_syncedInodes.end())
+            << "the new content is flushed to the disk before it replaces the old";
+        return;
+    }
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find(target.string()), std::string::npos) << r.error;
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the target is the same node as before";
+    if (c.node == Node::ReadOnly) {
+        EXPECT_EQ(ReadBytes(target), "protected");
+    }
+    if (c.node == Node::LinkToReadOnly) {
+        EXPECT_EQ(ReadBytes(real), "old");
+    }
+    if (c.node == Node::DanglingLink) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(real))) << "nothing is made where it leads";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, ReplaceFileNode, testing::ValuesIn(kNodeCases), testrows::kRowName);
+
+// Every extended attribute of the file that this process may read, by name.
+std::map<std::string, std::string> Attributes(const fs::path& file)
+{
+    std::map<std::string, std::string> values;
+    char names[4096];
+    const ssize_t n = ::listxattr(file.c_str(), names, sizeof names);
+    for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+        char value[4096];
+        const ssize_t size = ::getxattr(file.c_str(), names + at, value, sizeof value);
+        values[names + at] = size < 0 ? "(unreadable)" : std::string(value, std::size_t(size));
+    }
+    return values;
+}
+
+// An access control list as the kernel stores it: a version, then entries
+// of tag, permissions and id, in the order of their tags.
+std::string AccessControlList(std::initializer_list<std::array<std::uint32_t, 3>> entries)
+{
+    std::string blob;
+    auto put = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            blob += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    put(2, 4);
+    for (const auto& [tag, perm, id] : entries) {
+        put(tag, 2);
+        put(perm, 2);
+        put(id, 4);
+    }
+    return blob;
+}
+
+// A replaced file stays the same file to its users: its owner, group,
+// permission bits and extended attributes stay, and so do all its names;
+// attributes the directory would give a new file are not given. Where a new
+// file renamed over it cannot keep them (another user's file written by
+// someone other than root, a file of two names) it is written in place,
+// after its old bytes were kept in a copy beside it; the copy goes once the
+// write is complete. A write in place that fails (the file size limit, a full
+// disk) puts the old bytes and length back and removes the copy. Each row
+// checks which of the two ways the file was written.
+enum class Writer { Root, GroupMember };
+enum class Way { Renamed, InPlace };
+enum class Fault { None, FileSizeLimit, FullDisk };
+
+struct OwnerCase {
+    const char* name;
+    Writer writer;
+    Way way;                  // how the file must be written
+    bool attributes = false;  // a user attribute and an access control list
+    bool hardLink = false;    // a second name in the same directory
+    bool shorter = false;     // the new content is shorter than the old
+    // The directory is set-group-ID, of the file's group, so that a new
+    // file gets the group by itself; else its group is root's.
+    bool setGroupDirectory = true;
+    bool defaultAcl = false;  // the directory gives new files an access control list
+    Fault fault = Fault::None;
+};
+
+const OwnerCase kOwnerCases[] = {
+    // Another user's file in a group-shared directory, saved by a member of the group.
+    {.name = "group_member_saves_another_users_file",
+     .writer = Writer::GroupMember,
+     .way = Way::InPlace},
+    {.name = "group_member_saves_another_users_file_shorter",
+     .writer = Writer::GroupMember,
+     .way = Way::InPlace,
+     .shorter = true},
+    {.name = "root_saves_another_users_file", .writer = Writer::Root, .way = Way::Renamed},
+    {.name = "root_saves_another_users_file_outside_a_set_group_id_directory",
+     .writer = Writer::Root,
+     .way = Way::Renamed,
+     .setGroupDirectory = false},
+    {.name = "user_attribute_and_access_control_list",
+     .writer = Writer::Root,
+     .way = Way::Renamed,
+     .attributes = true},
+    {.name = "directory_whose_default_access_control_list_grants_another_user",
+     .writer = Writer::Root,
+     .way = Way::Renamed,
+     .defaultAcl = true},
+    {.name = "file_of_two_names", .writer = Writer::Root, .way = Way::InPlace, .hardLink = true},
+    {.name = "file_of_two_names_saved_shorter",
+     .writer = Writer::Root,
+     .way = Way::InPlace,
+     .hardLink = true,
+     .shorter = true},
+    {.name = "file_of_two_names_write_past_the_file_size_limit",
+     .writer = Writer::Root,
+     .way = Way::InPlace,
+     .hardLink = true,
+     .fault = Fault::FileSizeLimit},
+    {.name = "file_of_two_names_disk_full_part_way",
+     .writer = Writer::Root,
+     .way = Way::InPlace,
+     .hardLink = true,
+     .fault = Fault::FullDisk},
+};
+
+using ReplaceFileOwner = testing::TestWithParam<OwnerCase>;
+
+TEST_P(ReplaceFileOwner, TheReplacedFileKeepsItsOwnerAttributesAndNames)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to be other users and to give files to them";
+    const OwnerCase& c = GetParam();
+    constexpr uid_t kOwner = 1234;   // the file's owner
+    constexpr uid_t kMember = 1235;  // another member of the group
+    constexpr gid_t kShared = 2000;  // the group that shares the directory
+    const std::string oldBytes(1000, 'o');
+    const std::string longer = "<Korvane>" + std::string(5000, 'n') + "</Korvane>";
+    const std::string shorter = "<Korvane>short</Korvane>";
+    const std::string& newBytes = c.shorter ? shorter : longer;
+    TempDir top;
+    fs::permissions(top.Path(), fs::perms::owner_all | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    const fs::path dir = top.Path() / "shared";
+    fs::create_directory(dir);
+    std::optional<SmallTmpfs> disk;
+    if (c.fault == Fault::FullDisk) {
+        disk.emplace(dir, "64k");
+        if (!disk->Mounted()) {
+            GTEST_SKIP() << disk->SkipReason();
+        }
+    }
+    ASSERT_EQ(::chown(dir.c_str(), 0, c.setGroupDirectory ? kShared : 0), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), c.setGroupDirectory ? 02775 : 0755), 0);
+    if (c.defaultAcl) {
+        // New files in the directory would let kMember read and write them.
+        const std::string acl = AccessControlList(
+            {{0x01, 6, ~0u}, {0x02, 6, kMember}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 4, ~0u}});
+        if (::setxattr(dir.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {
+            GTEST_SKIP() << "the file system keeps no access control lists: "
+                         << std::strerror(errno);
+        }
+    }
+    const fs::path target = dir / "results.xml";
+    const fs::path other = dir / "results-link.xml";
+    WriteBytes(target, oldBytes);
+    ASSERT_EQ(::chown(target.c_str(), kOwner, kShared), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0660), 0);
+    if (c.defaultAcl) {
+        // The file got the directory's list when it was made; the user
+        // took it away again.
+        ASSERT_EQ(::removexattr(target.c_str(), "system.posix_acl_access"), 0);
+        ASSERT_EQ(::chmod(target.c_str(), 0660), 0);
+    }
+    if (c.attributes) {
+        const std::string acl = AccessControlList(
+            {{0x01, 6, ~0u}, {0x02, 6, kMember}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}});
+        if (::setxattr(target.c_str(), "user.origin", "lab 3", 5, 0) != 0 ||
+            ::setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+            GTEST_SKIP() << "the file system keeps no such attributes: " << std::strerror(errno);
+        }
+    }
+    if (c.hardLink)
+        fs::create_hard_link(target, other);
+    if (c.fault == Fault::FullDisk) {
+        // Room for the copy of the old bytes (one page), none for the new
+        // ones beyond the file's own page: the write stops part-way.
+        ASSERT_TRUE(disk->FillLeaving(4096));
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+    const std::map<std::string, std::string> attributesBefore = Attributes(target);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+
+    FileWriteResult r;
+    auto said = [](const FileWriteResult& w) { return w.ok ? std::string("ok") : w.error; };
+    std::string text;
+    if (c.writer == Writer::GroupMember) {
+        text = AsUser({kMember, kMember, {kShared}},
+                      [&] { return said(ReplaceFileContents(target.string(), newBytes)); });
+    } else if (c.fault == Fault::FileSizeLimit) {
+        // Room for the copy, not for the new bytes; SIGXFSZ as the
+        // program has it.
+        text = InChild([&] {
+            rlimit small{};
+            getrlimit(RLIMIT_FSIZE, &small);
+            small.rlim_cur = 3000;
+            setrlimit(RLIMIT_FSIZE, &small);
+            return said(ReplaceFileContents(target.string(), newBytes));
+        });
+    } else {
+        text = said(ReplaceFileContents(target.string(), newBytes));
+    }
+    r.ok = text == "ok";
+    r.error = r.ok ? "" : text;
+
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, before.st_uid) << "the owner stays";
+    EXPECT_EQ(after.st_gid, before.st_gid) << "the group stays";
+    EXPECT_EQ(after.st_mode, before.st_mode) << "the permission bits stay";
+    EXPECT_EQ(after.st_nlink, before.st_nlink) << "the file keeps all its names";
+    EXPECT_EQ(Attributes(target), attributesBefore) << "the extended attributes stay";
+    if (c.way == Way::InPlace) {
+        EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+    } else {
+        EXPECT_NE(after.st_ino, before.st_ino) << "a new file renamed over the old";
+    }
+    std::vector<std::string> namesAfter;
+    for (const auto& e : fs::directory_iterator(dir))
+        namesAfter.push_back(e.path().filename().string());
+    EXPECT_EQ(namesAfter, names) << "no temporary file and no copy stays";
+    if (c.fault != Fault::None) {
+        // The old content is back, to its last byte, and the error says
+        // what failed.
+        ASSERT_FALSE(r.ok);
+        EXPECT_EQ(after.st_size, static_cast<off_t>(oldBytes.size()));
+        EXPECT_TRUE(ReadBytes(target) == oldBytes) << "the old bytes are back";
+        EXPECT_NE(r.error.find(target.string()), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find(std::strerror(c.fault == Fault::FullDisk ? ENOSPC : EFBIG)),
+                  std::string::npos)
+            << r.error;
+        EXPECT_NE(r.error.find("it holds its old content again"), std::string::npos) << r.error;
+        std::cout << "[ SAID     ] " << r.error << "\n";
+        return;
+    }
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(ReadBytes(target) == newBytes) << "the new content is written, and no more";
+    if (c.hardLink) {
+        EXPECT_TRUE(ReadBytes(other) == newBytes) << "the other name shows the new content";
+    }
+    // The owner, who is not in the group, reads the file as before.
+    EXPECT_EQ(AsUser({kOwner, kOwner, {}},
+                     [&] {
+                         const RegularFileRead read = ReadRegularFile(target, 1 << 20);
+                         if (!read.ok())
+                             return read.Reason();
+                         return std::string(read.bytes == newBytes ? "the new content"
+                                                                   : "other content");
+                     }),
+              "the new content");
+}
+
+INSTANTIATE_TEST_SUITE_P(, ReplaceFileOwner, testing::ValuesIn(kOwnerCases), testrows::kRowName);
+
+// A write that was ended between writing its temporary file and renaming it
+// leaves the file behind; the next write of the same target removes it, but
+// never one that a living write holds, one just made, another target's,
+// another user's, a name of another form (other digits, another ending: the
+// user's own files), or the copy that a write in place keeps. A target whose
+// name leaves no room for ".name.NNNNNN.tmp" gets temporaries of a short
+// name, which are found the same way.
+struct LeftOverTarget {
+    const char* name;
+    std::string base;  // the target's file name
+};
+
+const LeftOverTarget kLeftOverTargets[] = {
+    {.name = "short_name", .base = "target.xml"},
+    {.name = "name_of_250_bytes", .base = std::string(250, 't')},
+};
+
+using ReplaceFileLeftOvers = testing::TestWithParam<LeftOverTarget>;
+
+TEST_P(ReplaceFileLeftOvers, TemporariesLeftBehindByEndedWritesAreRemoved)
+{
+    const std::string& base = GetParam().base;
+    TempDir dir;
+    const fs::path target = dir.Path() / base;
+    // The name this target's temporaries begin with, as a write made one.
+    g_syncedPaths.clear();
+    ASSERT_TRUE(ReplaceFileContents(target.string(), "first").ok);
+    ASSERT_FALSE(g_syncedPaths.empty());
+    const std::string made = fs::path(g_syncedPaths.front()).filename().string();
+    EXPECT_LE(made.size(), NameMax(dir.Path())) << made;
+    ASSERT_GT(made.size(), 11u);
+    const std::string stem = made.substr(0, made.size() - 11);
+    if (base.size() < 200) {
+        EXPECT_EQ(stem, "." + base) << "a short name keeps its temporaries' old names";
+    }
+
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const struct {
+        std::string name;
+        bool removed = false;
+        bool fresh = false;   // modified just now
+        bool held = false;    // a living write holds it
+        bool others = false;  // another user's
+    } cases[] = {
+        {.name = stem + ".123456.tmp", .removed = true},
+        {.name = stem + ".1.tmp"},
+        {.name = stem + ".00000000000000000000.tmp"},
+        {.name = stem + ".2024.tmp"},
+        {.name = stem + ".2003.bak"},
+        {.name = stem + ".200301.bak"},
+        {.name = stem + ".123456.old"},
+        {.name = stem + ".345678.tmp", .others = true},
+        {.name = stem + ".654321.tmp", .held = true},
+        {.name = stem + ".222222.tmp", .fresh = true},
+        {.name = stem + ".12345a.tmp"},
+        {.name = ".other.xml.123456.tmp"},
+        {.name = stem.substr(1) + ".123456.tmp"},
+    };
+    std::vector<int> holders;
+    for (const auto& c : cases) {
+        const fs::path p = dir.Path() / c.name;
+        WriteBytes(p, "half a document");
+        if (c.others && ::chown(p.c_str(), 1235, 1235) != 0) {
+            std::cout << "[ SKIPPED  ] row \"" << c.name << "\": needs root for chown\n";
+            fs::remove(p);
+            continue;
+        }
+        if (!c.fresh)
+            fs::last_write_time(p, old);
+        if (c.held) {
+            const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            holders.push_back(fd);
+        }
+    }
+    ASSERT_TRUE(ReplaceFileContents(target.string(), "whole").ok);
+    for (const int fd : holders)
+        ::close(fd);
+    EXPECT_EQ(ReadBytes(target), "whole");
+    for (const auto& c : cases) {
+        if (c.others && ::geteuid() != 0)
+            continue;
+        EXPECT_EQ(fs::exists(dir.Path() / c.name), !c.removed) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, ReplaceFileLeftOvers, testing::ValuesIn(kLeftOverTargets),
+                         testrows::kRowName);
+
+// A rename that fails (here the target became a directory between the look at
+// it and the rename) is reported, and the temporary file goes.
+TEST(ReplaceFile, AFailedRenameIsReportedAndTheTemporaryRemoved)
+{
+    TempDir dir;
+    const fs::path target = dir.Path() / "target.xml";
+    WriteBytes(target, "old");
+    g_onSync = [&](const std::string& path) {
+        if (path.ends_with(".tmp")) {
+            fs::remove(target);
+            fs::create_directory(target);
+        }
+    };
+    const FileWriteResult r = ReplaceFileContents(target.string(), "new content");
+    g_onSync = nullptr;
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "Cannot write \"" + target.string() + "\": " + std::strerror(EISDIR));
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"target.xml"}) << "no temporary file stays";
+    EXPECT_TRUE(fs::is_empty(target));
+}
+
+// A living write holds a lock on the file it makes beside the target while it
+// writes: on the temporary file that it renames, and on the copy of the old
+// content where it writes in place. Another write so leaves the one alone and
+// does not take the other for one an ended write left.
+struct LivingWriteCase {
+    const char* name;
+    bool hardLink;
+    const char* held;  // the ending of the file held while it is flushed
+};
+
+const LivingWriteCase kLivingWriteCases[] = {
+    {.name = "new_file_renamed_over_the_old", .hardLink = false, .held = ".tmp"},
+    {.name = "file_of_two_names_written_in_place", .hardLink = true, .held = ".old"},
+};
+
+using ReplaceFileLivingWrite = testing::TestWithParam<LivingWriteCase>;
+
+TEST_P(ReplaceFileLivingWrite, ALivingWriteHoldsTheFilesItMakes)
+{
+    const LivingWriteCase& c = GetParam();
+    TempDir dir;
+    const fs::path target = dir.Path() / "target.xml";
+    WriteBytes(target, "old");
+    if (c.hardLink)
+        fs::create_hard_link(target, dir.Path() / "second.xml");
+    std::map<std::string, std::string> seen;  // file made beside the target: held or free
+    g_onSync = [&](const std::string& path) {
+        if (!path.ends_with(".tmp") && !path.ends_with(".old"))
+            return;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+        if (fd >= 0)
+            ::close(fd);
+        seen[path.substr(path.size() - 4)] = held ? "held" : "free";
+    };
+    const FileWriteResult r = ReplaceFileContents(target.string(), "new content");
+    g_onSync = nullptr;
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(seen, (std::map<std::string, std::string>{{c.held, "held"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(, ReplaceFileLivingWrite, testing::ValuesIn(kLivingWriteCases),
+                         testrows::kRowName);
+
+// A write in place that is ended (the process killed after the copy of the
+// old content was made, or while the new bytes go over the old) leaves the
+// copy. It is never removed or overwritten: LeftOverCopies finds it, and each
+// later write of the file names it. A copy that a living write holds is not
+// one of them.
+struct EndedWriteCase {
+    const char* name;
+    const char* killedAt;  // the ending of the file being flushed
+};
+
+const EndedWriteCase kEndedWriteCases[] = {
+    {.name = "killed_after_the_copy_was_made", .killedAt = ".old"},
+    {.name = "killed_while_the_new_bytes_were_written", .killedAt = "target.xml"},
+};
+
+using ReplaceFileEndedWrite = testing::TestWithParam<EndedWriteCase>;
+
+TEST_P(ReplaceFileEndedWrite, ACopyThatAnEndedWriteLeftIsNamedAndKept)
+{
+    const EndedWriteCase& c = GetParam();
+    const std::string oldBytes = "<Korvane>" + std::string(3000, 'o') + "</Korvane>";
+    TempDir dir;
+    const fs::path target = dir.Path() / "target.xml";
+    WriteBytes(target, oldBytes);
+    fs::create_hard_link(target, dir.Path() / "second.xml");
+    const std::string said = InChild([&] {
+        g_onSync = [&](const std::string& path) {
+            if (path.ends_with(c.killedAt))
+                ::raise(SIGKILL);
+        };
+        const FileWriteResult w = ReplaceFileContents(target.string(), "<Korvane>new</Korvane>");
+        return w.ok ? std::string("ok") : w.error;
+    });
+    ASSERT_EQ(said, "killed by SIGKILL");
+    std::vector<std::string> copies;
+    for (const std::string& name : dir.Names())
+        if (name.ends_with(".old"))
+            copies.push_back((dir.Path() / name).string());
+    ASSERT_EQ(copies.size(), 1u);
+    const std::string copy = copies[0];
+    EXPECT_TRUE(ReadBytes(copy) == oldBytes) << "the copy holds the old content";
+    // A living write's copy beside it.
+    const fs::path living = dir.Path() / ".target.xml.222222.old";
+    WriteBytes(living, "being written");
+    const int holder = ::open(living.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+    EXPECT_EQ(LeftOverCopies(target.string()), std::vector<std::string>{copy});
+    const std::string words = "an earlier write of \"" + target.string() +
+                              "\" was ended before it was complete and left the file's "
+                              "content of before it in \"" +
+                              copy + "\", which is left as it is";
+    // The next write goes through, and names the copy.
+    const FileWriteResult next = ReplaceFileContents(target.string(), "<Korvane>next</Korvane>");
+    ASSERT_TRUE(next.ok) << next.error;
+    EXPECT_EQ(ReadBytes(target), "<Korvane>next</Korvane>");
+    EXPECT_NE(next.note.find("A" + words.substr(1)), std::string::npos) << next.note;
+    // One that fails names it in its error.
+    const std::string failed = InChild([&] {
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 10;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const FileWriteResult w = ReplaceFileContents(target.string(), oldBytes);
+        return w.ok ? std::string("ok") : w.error;
+    });
+    EXPECT_NE(failed.find("; " + words), std::string::npos) << failed;
+    ::close(holder);
+    EXPECT_TRUE(ReadBytes(copy) == oldBytes) << "the copy is never touched";
+    EXPECT_EQ(ReadBytes(living), "being written");
+}
+
+INSTANTIATE_TEST_SUITE_P(, ReplaceFileEndedWrite, testing::ValuesIn(kEndedWriteCases),
+                         testrows::kRowName);
+
+}  // namespace

@@ -21,6 +21,7 @@
 
 #include "vorbis/decode.h"
 #include "vorbis/encode.h"
+#include "../support/NamedRows.h"
 #include "../support/PrivateTmpfs.h"
 #include "vorbis_test_support.h"
 
@@ -29,21 +30,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A parameterised case is named after its row, so that one row runs alone with
-// --gtest_filter; rows print as their names too.
-constexpr auto kRowName = [](const auto& info) { return std::string(info.param.name); };
-
-template <typename Row>
-concept NamedRow = requires(const Row& row)
-{
-    std::string_view(row.name);
-};
-
-template <NamedRow Row>
-void PrintTo(const Row& row, std::ostream* os)
-{
-    *os << row.name;
-}
+using testrows::kRowName;
+using testrows::PrintTo;
 
 struct ConvertCase {
     const char* name;

@@ -1,9 +1,10 @@
 #pragma once
-// Tables of cases run as parameterised tests: each row has a `name` (letters,
-// digits and underscores) and its case is named after it, so that one row runs
-// alone with --gtest_filter. A test file says `using testrows::PrintTo;` in the
+// Tables of cases run as parameterised tests: each row has a `name` and its
+// case is named after it (letters and digits kept, every other run of
+// characters one "_"), so that one row runs alone with --gtest_filter. A test file says `using testrows::PrintTo;` in the
 // namespace of its rows, so that gtest prints a row as its name.
 
+#include <cctype>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -17,7 +18,18 @@ concept NamedRow = requires(const Row& row)
 };
 
 // The name generator of INSTANTIATE_TEST_SUITE_P.
-constexpr auto kRowName = [](const auto& info) { return std::string(info.param.name); };
+constexpr auto kRowName = [](const auto& info) {
+    std::string name;
+    for (const char c : std::string_view(info.param.name)) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    while (!name.empty() && name.back() == '_')
+        name.pop_back();
+    return name;
+};
 
 template <NamedRow Row>
 void PrintTo(const Row& row, std::ostream* os)

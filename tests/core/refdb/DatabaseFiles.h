@@ -5,6 +5,7 @@
 #include "core/ReplaceFile.h"
 #include "core/refdb/GraphData.h"
 
+#include "../../support/NamedRows.h"
 #include "../../support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -176,21 +177,8 @@ inline std::string Utf16Le(const std::string& ascii)
     return out;
 }
 
-// A row's name as a test name: letters and digits, every other run of
-// characters one "_".
-template <class Case>
-std::string RowName(const testing::TestParamInfo<Case>& info)
-{
-    std::string name;
-    for (const char c : std::string(info.param.name)) {
-        if (std::isalnum(static_cast<unsigned char>(c)))
-            name += c;
-        else if (!name.empty() && name.back() != '_')
-            name += '_';
-    }
-    while (!name.empty() && name.back() == '_')
-        name.pop_back();
-    return name;
-}
+// The tables' rows are named (each test file also says `using
+// testrows::PrintTo;` beside its rows, so that they print as their names).
+using testrows::kRowName;
 
 }  // namespace refdbfiles

@@ -1,4 +1,3 @@
-#include "core/FileLock.h"
 #include "core/Options.h"
 #include "core/Results.h"
 #include "core/SaveResultsXml.h"
@@ -8,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "DatabaseFiles.h"
-#include "../../support/AsUser.h"
 #include "../../support/ChildProcess.h"
 #include "../../support/MetricOrder.h"
 #include "../../support/SameXmlTree.h"

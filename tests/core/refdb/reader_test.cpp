@@ -1,4 +1,3 @@
-#include "core/FileLock.h"
 #include "core/Options.h"
 #include "core/Results.h"
 #include "core/SaveResultsXml.h"
@@ -8,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "DatabaseFiles.h"
-#include "../../support/AsUser.h"
 #include "../../support/ChildProcess.h"
 #include "../../support/MetricOrder.h"
 #include "../../support/SameXmlTree.h"
@@ -38,6 +36,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace refdbfiles;
+using testrows::PrintTo;
 
 TEST(Reader, MissingOrUnusableFilesLeaveTheDatabaseAsItWas)
 {
@@ -208,12 +207,6 @@ struct EncodingCase {
     const char* problem;  // the reason it is not read whole; nullptr: read whole
 };
 
-// A row prints as its name in the test list and in failures.
-void PrintTo(const EncodingCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 std::vector<EncodingCase> EncodingCases()
 {
     const std::string latin = kLatinDeclaration;
@@ -322,8 +315,7 @@ TEST_P(Encoding, FollowsTheDeclaration)
     EXPECT_EQ(back.m_strShortDes[2], "added");
 }
 
-INSTANTIATE_TEST_SUITE_P(Reader, Encoding, testing::ValuesIn(EncodingCases()),
-                         RowName<EncodingCase>);
+INSTANTIATE_TEST_SUITE_P(Reader, Encoding, testing::ValuesIn(EncodingCases()), kRowName);
 
 TEST(Reader, DamagedAndOversizedFilesStayWithinTheSlots)
 {

@@ -1,4 +1,4 @@
-#include "core/FileLock.h"
+#include "FileLock.h"
 #include "core/Options.h"
 #include "core/Results.h"
 #include "core/SaveResultsXml.h"
@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "DatabaseFiles.h"
-#include "../../support/AsUser.h"
 #include "../../support/ChildProcess.h"
 #include "../../support/MetricOrder.h"
 #include "../../support/SameXmlTree.h"
@@ -38,6 +37,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace refdbfiles;
+using testrows::PrintTo;
 
 enum class Kind { Bytes, OverCap, Unreadable, Fifo };
 enum class Expect { KeptInBackup, Refused };
@@ -60,12 +60,6 @@ struct NotWholeCase {
     const char* writes = nullptr;
     const char* dropped = nullptr;
 };
-
-// A row prints as its name in the test list and in failures.
-void PrintTo(const NotWholeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 // Files that are not read whole, each a change of the users' file or a file
 // of their own.
@@ -475,7 +469,7 @@ TEST_P(FileNotReadWhole, IsReportedAndSavingNeverDestroysIt)
         // but not read the file, loads and saves it.
         constexpr uid_t kUser = 1234;
         ASSERT_EQ(::chown(dir.Path().c_str(), kUser, kUser), 0);
-        const std::string said = testfiles::AsUser(kUser, kUser, {}, [&] {
+        const std::string said = testfiles::AsUser({kUser, kUser, {}}, [&] {
             CGraphData db;
             db.LoadDatabase(file.string());
             std::string text = std::string(db.FileExisted() ? "exists" : "missing") + ", " +
@@ -574,8 +568,7 @@ TEST_P(FileNotReadWhole, IsReportedAndSavingNeverDestroysIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Save, FileNotReadWhole, testing::ValuesIn(NotWholeCases()),
-                         RowName<NotWholeCase>);
+INSTANTIATE_TEST_SUITE_P(Save, FileNotReadWhole, testing::ValuesIn(NotWholeCases()), kRowName);
 
 // A write of the file that was ended part-way (killed, the machine stopped)
 // left a copy of the file's old content beside it. The next load names it,
@@ -812,12 +805,6 @@ struct LockFileCase {
     bool saved;
 };
 
-// A row prints as its name in the test list and in failures.
-void PrintTo(const LockFileCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 const LockFileCase kLockFileCases[] = {
     {.name = "made by another member under umask 077",
      .setup = Setup::MadeByAnotherMember,
@@ -858,7 +845,7 @@ TEST_P(LockFile, OfTheSavesIsOpenToEveryUserWhoMayWriteTheFileAndNeverALink)
         return r.ok ? std::string("ok") : r.error;
     };
     auto saveAs = [&](uid_t uid, const char* name) {
-        return root ? testusers::AsUser({uid, uid, {kShared}, 077}, [&] { return save(name); })
+        return root ? testfiles::AsUser({uid, uid, {kShared}, 077}, [&] { return save(name); })
                     : save(name);
     };
     switch (c.setup) {
@@ -899,7 +886,7 @@ TEST_P(LockFile, OfTheSavesIsOpenToEveryUserWhoMayWriteTheFileAndNeverALink)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Save, LockFile, testing::ValuesIn(kLockFileCases), RowName<LockFileCase>);
+INSTANTIATE_TEST_SUITE_P(Save, LockFile, testing::ValuesIn(kLockFileCases), kRowName);
 
 TEST(Save, AFailedWriteIsReportedAndTheDatabaseKeepsTheNewSlot)
 {

@@ -1,4 +1,3 @@
-#include "core/FileLock.h"
 #include "core/Options.h"
 #include "core/Results.h"
 #include "core/SaveResultsXml.h"
@@ -11,7 +10,6 @@
 #include <pugixml.hpp>
 
 #include "DatabaseFiles.h"
-#include "../../support/AsUser.h"
 #include "../../support/ChildProcess.h"
 #include "../../support/MetricOrder.h"
 #include "../../support/SameXmlTree.h"
@@ -41,6 +39,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace refdbfiles;
+using testrows::PrintTo;
 
 // A file read whole is written back with the same elements, attributes and
 // texts, as an XML reader sees them; the check goes around the reader's own.
@@ -118,12 +117,6 @@ struct DifferenceCase {
     const char* difference;  // empty: the file is read whole
 };
 
-// A row prints as its name in the test list and in failures.
-void PrintTo(const DifferenceCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 const DifferenceCase kDifferenceCases[] = {
     {.name = "the same",
      .file = "<Korvane_Result>1<Number>2</Number><Data/></Korvane_Result>",
@@ -179,7 +172,6 @@ TEST_P(FirstDifference, IsNamedForTheUser)
     EXPECT_EQ(FirstDifferenceFromWritten(file, written), c.difference);
 }
 
-INSTANTIATE_TEST_SUITE_P(WholeRead, FirstDifference, testing::ValuesIn(kDifferenceCases),
-                         RowName<DifferenceCase>);
+INSTANTIATE_TEST_SUITE_P(WholeRead, FirstDifference, testing::ValuesIn(kDifferenceCases), kRowName);
 
 }  // namespace

@@ -8,7 +8,8 @@
 // container's processors). This file, linked into every program that links the
 // engine, reads the mask in the program's .preinit_array, which runs before any
 // shared library is initialised. The engine finds it by name in the program;
-// nothing of the engine is exported for it.
+// nothing of the engine is exported for it. The same entry sets how the run
+// time's waiting threads wait (openmp_wait.h).
 #pragma once
 
 #include <sched.h>

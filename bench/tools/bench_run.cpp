@@ -35,7 +35,8 @@
 //
 // Threads that a test starts itself (the OpenMP team of the PPMd model reset)
 // place themselves on the processors the process started with, less the pinned
-// main thread's, so nothing of theirs runs beside the timed work.
+// main thread's, so nothing of theirs runs beside the timed work, and sleep while
+// they wait (host/openmp_wait.h).
 #include <bench/bench.h>
 
 #include <fcntl.h>

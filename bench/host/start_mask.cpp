@@ -1,19 +1,22 @@
 #include "start_mask.h"
 
+#include "openmp_wait.h"
+
 namespace {
 
 // Zero-initialised, so no constructor runs after the entry below has filled them.
 cpu_set_t g_startMask;
 bool g_startMaskRead = false;
 
-void readStartMask()
+void startProgram()
 {
     g_startMaskRead = sched_getaffinity(0, sizeof g_startMask, &g_startMask) == 0;
+    korvane_host::beginLibraryInitialisation();
 }
 
 // The dynamic linker calls the program's .preinit_array entries after loading
 // and relocating every library and before initialising any of them.
-__attribute__((section(".preinit_array"), used)) void (*const g_readStartMask)() = readStartMask;
+__attribute__((section(".preinit_array"), used)) void (*const g_startProgram)() = startProgram;
 
 }  // namespace
 

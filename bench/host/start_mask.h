@@ -26,7 +26,8 @@
 // so the file is not part of libbench.so: it goes into every program that links
 // the engine (bench/CMakeLists.txt), and the engine finds it by name in the
 // program, weakly, so that it loads into any other program as well (and then
-// reads the mask as it is loaded). Nothing of the engine is exported for it.
+// reads the mask as it is loaded). Nothing of the engine is exported for it. The
+// same entry sets how the run time's waiting threads wait (openmp_wait.h).
 #pragma once
 
 #include <sched.h>

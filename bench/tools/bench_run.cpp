@@ -33,7 +33,8 @@
 // process was started with. With --time the first line says which: "cpu N", or
 // "cpu unpinned".
 //
-// Where the threads that a test starts itself run: bench/host/start_mask.h.
+// Where the threads that a test starts itself run: bench/host/start_mask.h; how
+// they sleep while they wait: bench/host/openmp_wait.h.
 #include <bench/bench.h>
 #include <bench/data_dir.h>
 

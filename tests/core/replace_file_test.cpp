@@ -482,11 +482,12 @@ TEST_P(ReplaceFileLeftOvers, TemporariesLeftBehindByEndedWritesAreRemoved)
         {.name = stem.substr(1) + ".123456.tmp"},
     };
     std::vector<int> holders;
+    std::string notRun;  // the rows that cannot be set up here
     for (const auto& c : cases) {
         const fs::path p = dir.Path() / c.name;
         WriteBytes(p, "half a document");
         if (c.others && ::chown(p.c_str(), 1235, 1235) != 0) {
-            std::cout << "[ SKIPPED  ] row \"" << c.name << "\": needs root for chown\n";
+            notRun += " \"" + c.name + "\"";
             fs::remove(p);
             continue;
         }
@@ -504,10 +505,13 @@ TEST_P(ReplaceFileLeftOvers, TemporariesLeftBehindByEndedWritesAreRemoved)
         ::close(fd);
     EXPECT_EQ(ReadBytes(target), "whole");
     for (const auto& c : cases) {
-        if (c.others && ::geteuid() != 0)
+        if (c.others && !notRun.empty())
             continue;
         EXPECT_EQ(fs::exists(dir.Path() / c.name), !c.removed) << c.name;
     }
+    // The other rows have been checked; the test counts as skipped, not passed.
+    if (!notRun.empty())
+        GTEST_SKIP() << "row" << notRun << " needs root for chown; the other rows ran";
 }
 
 INSTANTIATE_TEST_SUITE_P(, ReplaceFileLeftOvers, testing::ValuesIn(kLeftOverTargets),

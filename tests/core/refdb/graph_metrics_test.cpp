@@ -37,6 +37,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace refdbfiles;
+using testrows::PrintTo;
 
 // The 38 metrics in their order: element name, unit and the member each is
 // stored from.
@@ -61,23 +62,38 @@ TEST(GraphMetrics, EveryMetricHasItsNameUnitAndMember)
     db.StoreResults(kGraphSlots, r);
 }
 
-TEST(GraphMetrics, RatioIsStoredInHundredthsTruncatedTowardZero)
+// The score per MHz is held in hundredths, truncated toward zero; a value
+// beyond the int saturates, a non-finite one is 0.
+struct RatioCase {
+    const char* name;
+    double ratio;
+    int stored;
+};
+
+const RatioCase kRatioCases[] = {
+    {.name = "truncated", .ratio = 1.7349, .stored = 173},
+    {.name = "two_decimals", .ratio = 1.72, .stored = 172},
+    {.name = "below_a_hundredth", .ratio = 0.0099, .stored = 0},
+    {.name = "negative_toward_zero", .ratio = -1.239, .stored = -123},
+    {.name = "far_above", .ratio = 1e300, .stored = INT_MAX},
+    {.name = "far_below", .ratio = -1e300, .stored = INT_MIN},
+    {.name = "not_a_number", .ratio = NAN, .stored = 0},
+    {.name = "infinite", .ratio = INFINITY, .stored = 0},
+};
+
+class Ratio : public testing::TestWithParam<RatioCase> {};
+
+TEST_P(Ratio, IsStoredInHundredthsTruncatedTowardZero)
 {
-    const struct {
-        double ratio;
-        int stored;
-    } cases[] = {
-        {1.7349, 173},    {1.72, 172},       {0.0099, 0}, {-1.239, -123},
-        {1e300, INT_MAX}, {-1e300, INT_MIN}, {NAN, 0},    {INFINITY, 0},
-    };
-    for (const auto& c : cases) {
-        CResults r;
-        r.m_dRatio = c.ratio;
-        CGraphData db;
-        db.StoreResults(0, r);
-        EXPECT_EQ(db.m_nValue[1][0], c.stored) << c.ratio;
-    }
+    const RatioCase& c = GetParam();
+    CResults r;
+    r.m_dRatio = c.ratio;
+    CGraphData db;
+    db.StoreResults(0, r);
+    EXPECT_EQ(db.m_nValue[1][0], c.stored) << c.ratio;
 }
+
+INSTANTIATE_TEST_SUITE_P(GraphMetrics, Ratio, testing::ValuesIn(kRatioCases), kRowName);
 
 TEST(GraphMetrics, AnIndexOutsideTheOrderHasASpaceForUnit)
 {

@@ -61,22 +61,38 @@ TEST(Reader, MissingOrUnusableFilesLeaveTheDatabaseAsItWas)
     }
 }
 
-TEST(Reader, CountIsReadAsScannedAndKeptWithinTheSlots)
+// The count as "%d" scans it, kept within the slots.
+struct CountCase {
+    const char* name;
+    const char* text;  // Number's text
+    int number;        // the count held
+};
+
+const CountCase kCountCases[] = {
+    {.name = "three", .text = "3", .number = 3},
+    {.name = "white_space_and_words_after", .text = " 7 systems", .number = 7},
+    {.name = "a_plus_sign", .text = "+4", .number = 4},
+    {.name = "no_number", .text = "abc", .number = 1},
+    {.name = "empty", .text = "", .number = 1},
+    {.name = "zero", .text = "0", .number = 1},
+    {.name = "negative", .text = "-5", .number = 1},
+    {.name = "every_slot", .text = "50", .number = 50},
+    {.name = "one_above_the_slots", .text = "51", .number = 50},
+    {.name = "beyond_the_int_range", .text = "99999999999999999999", .number = 50},
+};
+
+class Count : public testing::TestWithParam<CountCase> {};
+
+TEST_P(Count, IsReadAsScannedAndKeptWithinTheSlots)
 {
-    const struct {
-        const char* text;
-        int number;
-    } cases[] = {
-        {"3", 3}, {" 7 systems", 7}, {"+4", 4},  {"abc", 1}, {"", 1},
-        {"0", 1}, {"-5", 1},         {"50", 50}, {"51", 50}, {"99999999999999999999", 50},
-    };
-    for (const auto& c : cases) {
-        const auto db = Loaded("<Korvane_Result>1<Number>" + std::string(c.text) +
-                               "</Number></Korvane_Result>");
-        EXPECT_EQ(db->m_nNumber, c.number) << '"' << c.text << '"';
-        EXPECT_EQ(db->m_nValue[0][1], 1956) << "no Data: the systems stay";
-    }
+    const CountCase& c = GetParam();
+    const auto db =
+        Loaded("<Korvane_Result>1<Number>" + std::string(c.text) + "</Number></Korvane_Result>");
+    EXPECT_EQ(db->m_nNumber, c.number) << '"' << c.text << '"';
+    EXPECT_EQ(db->m_nValue[0][1], 1956) << "no Data: the systems stay";
 }
+
+INSTANTIATE_TEST_SUITE_P(Reader, Count, testing::ValuesIn(kCountCases), kRowName);
 
 TEST(Reader, LoadFollowsTheSearchRules)
 {
@@ -345,34 +361,47 @@ TEST(Reader, DamagedAndOversizedFilesStayWithinTheSlots)
 
 // A text is all of its text and CDATA, in order, white space included; a
 // file of such texts is read whole, and a save keeps them.
-TEST(Reader, ATextIsAllItsTextAndCdata)
+// An element's text is all its text and CDATA, references decoded.
+struct TextCase {
+    const char* name;
+    const char* content;  // CPU's content in the file
+    const char* text;     // CPU as read
+};
+
+const TextCase kTextCases[] = {
+    {.name = "text_cdata_and_text",
+     .content = "a &amp; b<![CDATA[ <c> ]]>d",
+     .text = "a & b <c> d"},
+    {.name = "white_space_around_cdata", .content = " <![CDATA[x]]> ", .text = " x "},
+    {.name = "two_cdata_sections_and_a_line_end",
+     .content = "<![CDATA[a]]>\r\n<![CDATA[&amp;]]>",
+     .text = "a\n&amp;"},
+    {.name = "character_and_entity_references",
+     .content = "&#x4E2D;&#20013;&lt;&gt;&quot;&apos;",
+     .text = "\u4E2D\u4E2D<>\"'"},
+};
+
+class Text : public testing::TestWithParam<TextCase> {};
+
+TEST_P(Text, IsAllItsTextAndCdata)
 {
-    const struct {
-        const char* content;
-        const char* text;
-    } cases[] = {
-        {"a &amp; b<![CDATA[ <c> ]]>d", "a & b <c> d"},
-        {" <![CDATA[x]]> ", " x "},
-        {"<![CDATA[a]]>\r\n<![CDATA[&amp;]]>", "a\n&amp;"},
-        {"&#x4E2D;&#20013;&lt;&gt;&quot;&apos;", "\u4E2D\u4E2D<>\"'"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.content);
-        TempDir dir;
-        const fs::path file = dir / "results.xml";
-        std::vector<std::string> texts(11, "t");
-        texts[2] = c.content;
-        WriteBytes(file, File(2, {SystemLines(1, texts, std::vector<int>(38, 1))}));
-        CGraphData db;
-        db.LoadDatabase(file.string());
-        EXPECT_TRUE(db.ReadWhole()) << db.ReadProblem();
-        EXPECT_EQ(db.m_strCPU[1], c.text);
-        ASSERT_TRUE(AddAndSave(db, file, "added").ok);
-        EXPECT_FALSE(fs::exists(dir / "results.xml.bak"));
-        CGraphData back;
-        back.LoadDatabase(file.string());
-        EXPECT_EQ(back.m_strCPU[1], c.text);
-    }
+    const TextCase& c = GetParam();
+    TempDir dir;
+    const fs::path file = dir / "results.xml";
+    std::vector<std::string> texts(11, "t");
+    texts[2] = c.content;
+    WriteBytes(file, File(2, {SystemLines(1, texts, std::vector<int>(38, 1))}));
+    CGraphData db;
+    db.LoadDatabase(file.string());
+    EXPECT_TRUE(db.ReadWhole()) << db.ReadProblem();
+    EXPECT_EQ(db.m_strCPU[1], c.text);
+    ASSERT_TRUE(AddAndSave(db, file, "added").ok);
+    EXPECT_FALSE(fs::exists(dir / "results.xml.bak"));
+    CGraphData back;
+    back.LoadDatabase(file.string());
+    EXPECT_EQ(back.m_strCPU[1], c.text);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reader, Text, testing::ValuesIn(kTextCases), kRowName);
 
 }  // namespace

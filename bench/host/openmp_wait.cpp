@@ -8,7 +8,7 @@ namespace korvane_host {
 
 namespace {
 
-char g_passive[] = "PASSIVE";
+char g_noSpinning[] = "0";
 
 // Zero-initialised, so no constructor runs after the entry has set it.
 bool g_librariesInitialising = false;
@@ -35,10 +35,8 @@ void beginLibraryInitialisation()
 extern "C" __attribute__((visibility("default"))) char* getenv(const char* name) noexcept
 {
     if (korvane_host::g_librariesInitialising) {
-        if (std::strcmp(name, "OMP_WAIT_POLICY") == 0)
-            return korvane_host::g_passive;
         if (std::strcmp(name, "GOMP_SPINCOUNT") == 0)
-            return nullptr;
+            return korvane_host::g_noSpinning;
     }
     if (environ == nullptr || name[0] == '\0')
         return nullptr;

@@ -10,12 +10,15 @@
 //
 // So while the libraries are initialised, from the program's first code (its
 // .preinit_array entry) to its first constructor (which runs after every library's
-// and before the program's own), the program's getenv answers OMP_WAIT_POLICY with
-// PASSIVE and GOMP_SPINCOUNT with nothing: the run time then has a waiting thread
-// sleep at once. The environment itself is never changed: outside that window, and
-// for every other name, getenv reads it as the C library's does, and the program's
-// children inherit it as the user set it. A run time that is loaded later (dlopen)
-// waits as the environment says.
+// and before the program's own), the program's getenv answers GOMP_SPINCOUNT with
+// 0. That is the one setting every version of the run time reads through getenv
+// (newer ones read the OMP_ variables straight from environ), and an explicit spin
+// count decides how long a thread spins whatever the wait policy says: with 0 a
+// waiting thread sleeps at once, as OMP_WAIT_POLICY=passive would have it. The
+// environment itself is never changed: outside that window, and for every other
+// name, getenv reads it as the C library's does, and the program's children
+// inherit it as the user set it. A run time that is loaded later (dlopen) waits as
+// the environment says.
 #pragma once
 
 namespace korvane_host {

@@ -1,7 +1,6 @@
 #include "ReplaceFile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,6 +75,26 @@ bool IsWritersName(std::string_view name, std::string_view stem, std::string_vie
     return digits.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+// The files beside the target that writes of it made with this suffix, as
+// paths (dir + "/" + name): names of exactly that form, by either stem a
+// write uses (TemporaryStem): "." + base, or the short one made from base.
+std::vector<std::string> WritersFiles(const std::string& dir, const std::string& base,
+                                      std::string_view suffix)
+{
+    std::vector<std::string> paths;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr)
+        return paths;
+    const std::string stem = "." + base;
+    const std::string shortStem = ShortStemOf(base);
+    while (const dirent* e = ::readdir(d)) {
+        if (IsWritersName(e->d_name, stem, suffix) || IsWritersName(e->d_name, shortStem, suffix))
+            paths.push_back(dir + "/" + e->d_name);
+    }
+    ::closedir(d);
+    return paths;
+}
+
 // A temporary file that is younger than this is left alone even when no one
 // holds it: its writer may be between creating and locking it.
 constexpr std::time_t kStaleAfterSeconds = 10;
@@ -90,19 +110,8 @@ constexpr std::time_t kStaleAfterSeconds = 10;
 // write it may hold the only whole copy of the old content.
 void RemoveStaleTemporaries(const std::string& dir, const std::string& base)
 {
-    DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr)
-        return;
-    // A write names its temporary file by either stem (TemporaryStem): "." +
-    // base, or the short one made from base.
-    const std::string stem = "." + base;
-    const std::string shortStem = ShortStemOf(base);
     const std::time_t now = std::time(nullptr);
-    while (const dirent* e = ::readdir(d)) {
-        if (!IsWritersName(e->d_name, stem, kTemporarySuffix) &&
-            !IsWritersName(e->d_name, shortStem, kTemporarySuffix))
-            continue;
-        const std::string path = dir + "/" + e->d_name;
+    for (const std::string& path : WritersFiles(dir, base, kTemporarySuffix)) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
@@ -115,7 +124,6 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& base)
             ::unlink(path.c_str());
         ::close(fd);
     }
-    ::closedir(d);
 }
 
 // The copies of the old content that writes in place of the target left
@@ -128,16 +136,7 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& base)
 std::vector<std::string> LeftOverCopyPaths(const std::string& dir, const std::string& base)
 {
     std::vector<std::string> copies;
-    DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr)
-        return copies;
-    const std::string stem = "." + base;
-    const std::string shortStem = ShortStemOf(base);
-    while (const dirent* e = ::readdir(d)) {
-        if (!IsWritersName(e->d_name, stem, kKeptCopySuffix) &&
-            !IsWritersName(e->d_name, shortStem, kKeptCopySuffix))
-            continue;
-        const std::string path = dir + "/" + e->d_name;
+    for (std::string& path : WritersFiles(dir, base, kKeptCopySuffix)) {
         struct stat named {};
         if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
             continue;
@@ -148,9 +147,8 @@ std::vector<std::string> LeftOverCopyPaths(const std::string& dir, const std::st
             ::close(fd);
         }
         if (!living)
-            copies.push_back(path);
+            copies.push_back(std::move(path));
     }
-    ::closedir(d);
     std::sort(copies.begin(), copies.end());
     return copies;
 }
@@ -626,8 +624,7 @@ FileWriteResult ReplaceFileContents(const std::string& path, std::string_view by
         if (!r.ok) {
             r.error += "; " + words;
         } else {
-            r.note = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0]))) +
-                     words.substr(1) + ".";
+            r.note = "A" + words.substr(1) + ".";  // the words begin "an earlier write"
         }
     }
     return r;

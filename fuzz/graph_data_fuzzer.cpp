@@ -12,6 +12,7 @@
 #include "FuzzWorkDir.h"
 #include "SameXmlTree.h"
 #include "core/refdb/GraphData.h"
+#include "core/refdb/TextMembers.h"
 #include "core/xml/XmlLineWriter.h"
 
 #include <unistd.h>
@@ -27,14 +28,6 @@
 
 namespace {
 
-using TextArray = std::string[kGraphSlots];
-constexpr TextArray CGraphData::*kTexts[kGraphTexts] = {
-    &CGraphData::m_strShortDes,    &CGraphData::m_strLongDes,    &CGraphData::m_strCPU,
-    &CGraphData::m_strMotherboard, &CGraphData::m_strChipset,    &CGraphData::m_strL1,
-    &CGraphData::m_strL2,          &CGraphData::m_strMemorySize, &CGraphData::m_strMemoryType,
-    &CGraphData::m_strOS,          &CGraphData::m_strMisc,
-};
-
 // The slots that the file holds (1 to m_nNumber - 1) are the same. Written
 // is b a file that a wrote: a's texts as the writer holds them.
 void ExpectSameSystems(const CGraphData& a, const CGraphData& b, const char* what,
@@ -42,9 +35,9 @@ void ExpectSameSystems(const CGraphData& a, const CGraphData& b, const char* wha
 {
     bool same = a.m_nNumber == b.m_nNumber;
     for (int slot = 1; same && slot < a.m_nNumber; ++slot) {
-        for (const auto text : kTexts) {
-            const std::string& mine = (a.*text)[slot];
-            same = same && (written ? XmlHoldableText(mine) : mine) == (b.*text)[slot];
+        for (const GraphText& text : kGraphTextTable) {
+            const std::string& mine = (a.*text.member)[slot];
+            same = same && (written ? XmlHoldableText(mine) : mine) == (b.*text.member)[slot];
         }
         for (int k = 0; k < kGraphMetrics; ++k)
             same = same && a.m_nValue[k][slot] == b.m_nValue[k][slot];

@@ -173,8 +173,8 @@ bool CKorvaneDlg::OnInitDialog()
             m_pLauncher->OnRunTest();
     });
 
-    // A database file that could not be read whole is worth one word, once the
-    // window is up.
+    // A database file that could not be read whole, or a copy that an ended
+    // write left beside it, is worth one word, once the window is up.
     QTimer::singleShot(0, this, [this] {
         if (!g_pDlgGraph)
             return;

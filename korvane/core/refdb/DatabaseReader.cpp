@@ -82,9 +82,9 @@ int ReadSystems(CGraphData& db, pugi::xml_node data, FirstProblem& problem)
         if (slot >= kGraphSlots)
             continue;  // systems beyond the last slot are ignored
         pugi::xml_node last;
-        for (int t = 0; t < kGraphTexts; ++t) {
-            if (const pugi::xml_node found = FindAfter(system, last, kGraphTextNames[t])) {
-                (db.*kTextMembers[t])[slot] = TextOf(found, systems, problem);
+        for (const GraphText& text : kGraphTextTable) {
+            if (const pugi::xml_node found = FindAfter(system, last, text.xmlName)) {
+                (db.*text.member)[slot] = TextOf(found, systems, problem);
                 last = found;
             }
         }
@@ -190,8 +190,13 @@ std::string ReadDatabase(CGraphData& db, std::string_view bytes, CountRead& read
 
 void CGraphData::LoadDatabase(const std::string& fileName)
 {
-    RegularFileRead file = ReadRegularFile(fileName, kMaxFileBytes);
+    ReadDatabaseFile(fileName);
     m_file.leftOver = ::LeftOverCopies(fileName);
+}
+
+void CGraphData::ReadDatabaseFile(const std::string& fileName)
+{
+    RegularFileRead file = ReadRegularFile(fileName, kMaxFileBytes);
     m_file.name = fileName;
     m_file.existed = file.status != RegularFileRead::Status::Missing;
     m_file.known = false;

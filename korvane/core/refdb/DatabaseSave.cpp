@@ -77,30 +77,30 @@ FileWriteResult KeepBackup(const std::string& fileName, const std::string& bytes
                            const struct stat& st)
 {
     const std::string backup = BackupName(fileName);
-    FileWriteResult refused;
-    if (struct stat named{}; ::stat(backup.c_str(), &named) == 0 && named.st_dev == st.st_dev &&
-                             named.st_ino == st.st_ino) {
-        refused.error = "\"" + fileName + "\" could not be read whole, and its copy \"" + backup +
-                        "\" is the same file as \"" + fileName +
-                        "\" (a second name of it, or a link to it), so no copy of it can be "
-                        "kept there; nothing was written: move \"" +
-                        backup + "\" away";
-        return refused;
-    }
+    // The copy's status is that of the file opened (after links), the one
+    // whose bytes are compared.
     const RegularFileRead existing = ReadRegularFile(backup, CGraphData::kMaxFileBytes);
+    const bool opened = existing.status != RegularFileRead::Status::Missing &&
+                        existing.status != RegularFileRead::Status::OpenFailed;
+    if (opened && existing.st.st_dev == st.st_dev && existing.st.st_ino == st.st_ino)
+        return Refused("\"" + fileName + "\" could not be read whole, and its copy \"" + backup +
+                       "\" is the same file as \"" + fileName +
+                       "\" (a second name of it, or a link to it), so no copy of it can be kept "
+                       "there; nothing was written: move \"" +
+                       backup + "\" away");
     if (existing.ok() && existing.bytes == bytes)
         return FileWriteResult{true, {}, {}};
     if (existing.status != RegularFileRead::Status::Missing) {
-        refused.error = "\"" + fileName + "\" could not be read whole, and its copy \"" + backup +
-                        "\" already exists";
+        std::string why = "\"" + fileName + "\" could not be read whole, and its copy \"" + backup +
+                          "\" already exists";
         if (existing.status == RegularFileRead::Status::NotRegular)
-            refused.error += std::string(" and is ") + FileKind(existing.st.st_mode) +
-                             ", not a file; move it away";
+            why += std::string(" and is ") + FileKind(existing.st.st_mode) +
+                   ", not a file; move it away";
         else if (existing.ok())
-            refused.error += " with other content; move one of them away";
+            why += " with other content; move one of them away";
         else
-            refused.error += ", and " + existing.Reason() + "; move it away";
-        return refused;
+            why += ", and " + existing.Reason() + "; move it away";
+        return Refused(std::move(why));
     }
     FileWriteResult written = ReplaceFileContents(backup, bytes);
     if (!written.ok)
@@ -133,7 +133,7 @@ FileWriteResult CGraphData::SaveDatabase(const std::string& fileName)
     // The file is not the one loaded, or was not read whole: read it as it
     // stands.
     CGraphData theirs;
-    theirs.LoadDatabase(fileName);
+    theirs.ReadDatabaseFile(fileName);
     if (!theirs.m_file.known)
         return Refused("\"" + fileName + "\" is left as it is: " + theirs.m_file.problem);
     // A database that another Korvane wrote, as large as the one loaded here
@@ -148,7 +148,7 @@ FileWriteResult CGraphData::SaveDatabase(const std::string& fileName)
 
 FileWriteResult CGraphData::MergeAndWrite(CGraphData& theirs, const std::string& fileName)
 {
-    const int added = std::max(0, m_nNumber - m_file.number);
+    const int added = std::max(0, AddedSinceFile());
     if (theirs.m_nNumber + added > kGraphSlots)
         return Refused("\"" + fileName + "\" holds " + std::to_string(theirs.m_nNumber - 1) +
                        " systems by now; with the " + std::to_string(added) +
@@ -156,8 +156,8 @@ FileWriteResult CGraphData::MergeAndWrite(CGraphData& theirs, const std::string&
     for (int k = 0; k < added; ++k) {
         const int from = m_file.number + k;
         const int to = theirs.m_nNumber + k;
-        for (const auto member : kTextMembers)
-            (theirs.*member)[to] = (this->*member)[from];
+        for (const GraphText& text : kGraphTextTable)
+            (theirs.*text.member)[to] = (this->*text.member)[from];
         for (int metric = 0; metric < kGraphMetrics; ++metric)
             theirs.m_nValue[metric][to] = m_nValue[metric][from];
     }

@@ -23,8 +23,8 @@ void CGraphData::WriteSystem(XmlLineWriter& w, int slot, int id) const
 {
     w.Open("System");
     w.Attribute("ID", FormatInt(id));
-    for (int t = 0; t < kGraphTexts; ++t)
-        w.Element(kGraphTextNames[t], (this->*kTextMembers[t])[slot]);
+    for (const GraphText& text : kGraphTextTable)
+        w.Element(text.xmlName, (this->*text.member)[slot]);
     w.Open("Results");
     for (int k = 0; k < kGraphMetrics; ++k)
         w.Element(kGraphMetricTable[k].xmlName, FormatInt(m_nValue[k][slot]));

@@ -2,11 +2,6 @@
 
 #include "refdb/TextMembers.h"
 
-const char* const kGraphTextNames[kGraphTexts] = {
-    "ShortDes", "LongDes",    "CPU",        "Motherboard", "Chipset", "L1",
-    "L2",       "MemorySize", "MemoryType", "OS",          "Misc",
-};
-
 namespace {
 
 // The built-in reference system's values, in metric order.
@@ -40,8 +35,8 @@ CGraphData::CGraphData()
 void CGraphData::TakeSystemsOf(const CGraphData& other)
 {
     for (int slot = 1; slot < kGraphSlots; ++slot) {
-        for (const auto member : kTextMembers)
-            (this->*member)[slot] = (other.*member)[slot];
+        for (const GraphText& text : kGraphTextTable)
+            (this->*text.member)[slot] = (other.*text.member)[slot];
         for (int metric = 0; metric < kGraphMetrics; ++metric)
             m_nValue[metric][slot] = other.m_nValue[metric][slot];
     }

@@ -139,6 +139,9 @@ private:
         std::vector<std::string> leftOver;  // copies that ended writes left
     };
     int AddedSinceFile() const { return m_nNumber - m_file.number; }
+    // The file as LoadDatabase reads it, without the look for the copies
+    // that ended writes left (a save's write names those itself).
+    void ReadDatabaseFile(const std::string& fileName);
     // Copies the systems (slots 1 to 49, texts and values) and the count.
     void TakeSystemsOf(const CGraphData& other);
     // The two ways a save takes a file that is not the one loaded, as read
@@ -153,7 +156,5 @@ private:
     FileState m_file;
 };
 
-// The description element names in the file's order, paired with
-// CGraphData's text members.
+// The description texts of a system (their names and members: TextMembers.h).
 constexpr int kGraphTexts = 11;
-extern const char* const kGraphTextNames[kGraphTexts];

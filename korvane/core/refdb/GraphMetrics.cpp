@@ -57,6 +57,11 @@ const char* GraphMetricUnit(int metric)
     return kGraphMetricTable[metric].unit;
 }
 
+bool GraphMetricInHundredths(int metric)
+{
+    return metric >= 0 && metric < kGraphMetrics && kGraphMetricTable[metric].hundredths;
+}
+
 int GraphMetricValue(int metric, const CResults& results)
 {
     if (metric < 0 || metric >= kGraphMetrics)

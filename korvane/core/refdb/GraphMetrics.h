@@ -7,9 +7,6 @@ class CResults;
 
 constexpr int kGraphMetrics = 38;
 
-// The metric of the score per MHz, held in hundredths.
-constexpr int kGraphMetricRatio = 1;
-
 struct GraphMetric {
     const char* xmlName;  // element name in "results.xml" and the mail's system entry
     const char* unit;     // appended to a value on the Graph page
@@ -23,6 +20,10 @@ extern const GraphMetric kGraphMetricTable[kGraphMetrics];
 // The unit text of a metric index; a single space for an index outside the
 // order.
 const char* GraphMetricUnit(int metric);
+
+// Whether a metric's value is a ratio held in hundredths (the score per MHz);
+// false for an index outside the order.
+bool GraphMetricInHundredths(int metric);
 
 // The value a metric (0 to 37) takes from a results record; 0 for an index
 // outside the order.

@@ -2,12 +2,23 @@
 
 #include "refdb/GraphData.h"
 
-// CGraphData's description texts in the file's order, paired with
-// kGraphTextNames.
+// CGraphData's description texts in the file's order: each text's element
+// name in "results.xml" and the member that holds it.
 using GraphTextArray = std::string[kGraphSlots];
-inline constexpr GraphTextArray CGraphData::*kTextMembers[kGraphTexts] = {
-    &CGraphData::m_strShortDes,    &CGraphData::m_strLongDes,    &CGraphData::m_strCPU,
-    &CGraphData::m_strMotherboard, &CGraphData::m_strChipset,    &CGraphData::m_strL1,
-    &CGraphData::m_strL2,          &CGraphData::m_strMemorySize, &CGraphData::m_strMemoryType,
-    &CGraphData::m_strOS,          &CGraphData::m_strMisc,
+struct GraphText {
+    const char* xmlName;
+    GraphTextArray CGraphData::*member;
+};
+inline constexpr GraphText kGraphTextTable[kGraphTexts] = {
+    {"ShortDes", &CGraphData::m_strShortDes},
+    {"LongDes", &CGraphData::m_strLongDes},
+    {"CPU", &CGraphData::m_strCPU},
+    {"Motherboard", &CGraphData::m_strMotherboard},
+    {"Chipset", &CGraphData::m_strChipset},
+    {"L1", &CGraphData::m_strL1},
+    {"L2", &CGraphData::m_strL2},
+    {"MemorySize", &CGraphData::m_strMemorySize},
+    {"MemoryType", &CGraphData::m_strMemoryType},
+    {"OS", &CGraphData::m_strOS},
+    {"Misc", &CGraphData::m_strMisc},
 };

@@ -274,7 +274,7 @@ void CDlgGraph::UpdateBars()
 
         QString text;
         bool available = true;
-        if (m_nMetric == kGraphMetricRatio) {
+        if (GraphMetricInHundredths(m_nMetric)) {
             // The score per MHz is held in hundredths.
             if (v == 0) {
                 text = QStringLiteral("N/A");

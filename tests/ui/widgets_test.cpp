@@ -3,7 +3,6 @@
 // registry, the string table and the colour conversion.
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <map>
 #include <vector>
@@ -482,21 +481,6 @@ TEST(ListCtrlEx, AddRowFillsAWholeRow)
                 << c.name;
         }
     }
-}
-
-// The contrast ratio of two colours by their relative luminance, from 1 (the
-// same) to 21 (black and white).
-double ContrastRatio(QColor a, QColor b)
-{
-    const auto channel = [](double c) {
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    const auto luminance = [&](QColor c) {
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-               0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // How clearly a cell's text stands out: the contrast of its most distinct

@@ -35,6 +35,7 @@
 #include "ui/widgets/CListCtrlEx.h"
 #include "ui/widgets/UrlOpener.h"
 
+#include "Keyboard.h"
 #include "WidgetsDemo.h"
 
 namespace {
@@ -525,9 +526,7 @@ TEST(ListCtrlEx, SelectedRowIsAsReadableAsTheOthers)
             list.SetExtendedStyle(exStyle);
             list.AddRow(0, 2, "Pellix to MHz ratio", "1.73");
             list.AddRow(1, 2, "Integer Instructions", "1,201 M Instructions/s");
-            window.show();
-            QApplication::setActiveWindow(&window);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            ASSERT_TRUE(ShowActive(window));
             const QRect row0 = list.visualItemRect(list.topLevelItem(0));
             QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, row0.center());
             ASSERT_TRUE(list.topLevelItem(0)->isSelected());
@@ -535,9 +534,7 @@ TEST(ListCtrlEx, SelectedRowIsAsReadableAsTheOthers)
             if (focus == std::string("other control")) {
                 other.setFocus();
             } else if (focus == std::string("other window")) {
-                elsewhere.show();
-                QApplication::setActiveWindow(&elsewhere);
-                ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+                ASSERT_TRUE(ShowActive(elsewhere));
             }
             QApplication::processEvents();
             const QImage image =
@@ -575,9 +572,7 @@ TEST(AppStyle, TabMarksAFocusedButtonAndDropDownList)
     for (QWidget* w : {static_cast<QWidget*>(&start), static_cast<QWidget*>(&button),
                        static_cast<QWidget*>(&list)})
         w->setStyle(&style);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(ShowActive(window));
     start.setFocus();
     const auto black = [](QWidget& w) {
         return Count(Grab(w), [](QColor c) { return c.lightness() < 40; });

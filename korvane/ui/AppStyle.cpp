@@ -1,5 +1,6 @@
 #include "ui/AppStyle.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QPainter>
@@ -39,16 +40,23 @@ void DrawFocusRect(QPainter* painter, const QRect& rect, const QColor& color)
     painter->restore();
 }
 
-QColor FocusRectColor(const QColor& background)
+double ContrastRatio(const QColor& a, const QColor& b)
 {
-    // The contrast of black and of white against the background's relative
-    // luminance; the one with the higher ratio is taken.
     const auto channel = [](double c) {
         return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
     };
-    const double l = 0.2126 * channel(background.redF()) + 0.7152 * channel(background.greenF()) +
-                     0.0722 * channel(background.blueF());
-    return (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
+    const auto luminance = [&](const QColor& c) {
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor FocusRectColor(const QColor& background)
+{
+    const QColor black(Qt::black), white(Qt::white);
+    return ContrastRatio(black, background) >= ContrastRatio(white, background) ? black : white;
 }
 
 bool ShowsKeyboardFocus(const QStyleOption& option)
@@ -79,8 +87,7 @@ void AppStyle::drawControl(ControlElement element, const QStyleOption* option, Q
     QProxyStyle::drawControl(element, option, painter, widget);
     // Fusion draws no focus rectangle on a push button.
     if (element == CE_PushButton && ShowsKeyboardFocus(*option)) {
-        // Three pixels inside the button's edge, as the platform puts it.
-        DrawFocusRect(painter, option->rect.adjusted(3, 3, -4, -4),
+        DrawFocusRect(painter, FocusRectInside(option->rect),
                       FocusRectColor(option->palette.color(QPalette::Button)));
     }
 }

@@ -11,10 +11,10 @@
 //   QApplication::setStyle(new AppStyle);  // the application owns the style
 
 #include <QProxyStyle>
+#include <QRect>
 
 class QColor;
 class QPainter;
-class QRect;
 
 class AppStyle : public QProxyStyle {
     Q_OBJECT
@@ -33,8 +33,19 @@ public:
 // A focus rectangle: every other pixel of the rectangle's edge, in `color`.
 void DrawFocusRect(QPainter* painter, const QRect& rect, const QColor& color);
 
-// Black or white, whichever stands out more from `background`: the colour of
-// a focus rectangle drawn on it.
+// Where a button's focus rectangle goes: three pixels inside the edge of the
+// button's `bounds`, as the platform puts it.
+inline QRect FocusRectInside(const QRect& bounds)
+{
+    return bounds.adjusted(3, 3, -4, -4);
+}
+
+// The contrast ratio of two colours by their relative luminance, from 1 (the
+// same) to 21 (black and white).
+double ContrastRatio(const QColor& a, const QColor& b);
+
+// Black or white, whichever stands out more from `background` (black when
+// both do equally): the colour of a focus rectangle drawn on it.
 QColor FocusRectColor(const QColor& background);
 
 // Whether the style should mark the keyboard focus on a control drawn with

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "Keyboard.h"
 #include "core/Options.h"
 #include "ui/CKorvaneApp.h"
 #include "ui/CKorvaneDlg.h"
@@ -135,11 +136,6 @@ TEST(MainWindow, NavigationBarMarksTheButtonWithTheKeyboardFocus)
     MainWindow w;
     QApplication::setActiveWindow(&w.dlg);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w.dlg));
-    const auto press = [&](Qt::Key key) {
-        QWidget* target = QApplication::focusWidget();
-        QTest::keyClick(target ? target : &w.dlg, key);
-        QApplication::processEvents();
-    };
     // The share of white pixels on the ring where the focus rectangle goes.
     const auto whiteOnRing = [](QToolButton* b) {
         const QImage image = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -159,15 +155,15 @@ TEST(MainWindow, NavigationBarMarksTheButtonWithTheKeyboardFocus)
     QToolButton* results = bar->Button(ID_PAGE_RESULTS);
     EXPECT_LT(whiteOnRing(main), 0.1) << "no mark before the keyboard moves the focus";
 
-    press(Qt::Key_Tab);
+    Press(w.dlg, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), main);
     EXPECT_GT(whiteOnRing(main), 0.4);
-    press(Qt::Key_Down);
+    Press(w.dlg, Qt::Key_Down);
     ASSERT_EQ(QApplication::focusWidget(), results);
     EXPECT_GT(whiteOnRing(results), 0.4);
     EXPECT_LT(whiteOnRing(main), 0.1);
 
-    press(Qt::Key_Space);
+    Press(w.dlg, Qt::Key_Space);
     EXPECT_EQ(w.Visible(), (std::vector<bool>{false, true, false, false, false}));
 }
 

@@ -30,6 +30,7 @@
 #include "../print/PdfPrint.h"
 #include "../support/RunFakes.h"
 #include "../support/SampleRecords.h"
+#include "Keyboard.h"
 #include "WidgetsDemo.h"
 #include "core/Globals.h"
 #include "core/refdb/GraphData.h"
@@ -64,15 +65,6 @@ bool Save(QWidget& w, const QDir& out, const char* name)
     std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "wrote" : "cannot write",
                  path.toLocal8Bit().constData());
     return saved;
-}
-
-// A key pressed as the user presses it: it goes to the widget with the
-// keyboard focus, or to the window when none has it.
-void Press(QWidget& window, Qt::Key key)
-{
-    QWidget* target = QApplication::focusWidget();
-    QTest::keyClick(target ? target : &window, key);
-    QApplication::processEvents();
 }
 
 // Runs `f` on the GUI thread and waits for it: how the scripted engine, on
@@ -244,9 +236,7 @@ int main(int argc, char** argv)
     {
         CKorvaneDlg dlg(options);
         dlg.OnInitDialog();
-        dlg.show();
-        QApplication::setActiveWindow(&dlg);
-        ok = QTest::qWaitForWindowActive(&dlg) && ok;
+        ok = ShowActive(dlg) && ok;
         dlg.OnPageButton(ID_PAGE_RESULTS);
         QApplication::processEvents();
         CListCtrlEx* list = g_pDlgResults->ResultsList();
@@ -263,9 +253,7 @@ int main(int argc, char** argv)
     {
         CKorvaneDlg dlg(options);
         dlg.OnInitDialog();
-        dlg.show();
-        QApplication::setActiveWindow(&dlg);
-        ok = QTest::qWaitForWindowActive(&dlg) && ok;
+        ok = ShowActive(dlg) && ok;
         Press(dlg, Qt::Key_Tab);
         ok = Save(dlg, out, "nav_bar_tab.png") && ok;
         Press(dlg, Qt::Key_Down);

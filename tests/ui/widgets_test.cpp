@@ -3,7 +3,6 @@
 // registry, the string table and the colour conversion.
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <map>
 #include <vector>
@@ -36,6 +35,7 @@
 #include "ui/widgets/CListCtrlEx.h"
 #include "ui/widgets/UrlOpener.h"
 
+#include "Keyboard.h"
 #include "WidgetsDemo.h"
 
 namespace {
@@ -484,21 +484,6 @@ TEST(ListCtrlEx, AddRowFillsAWholeRow)
     }
 }
 
-// The contrast ratio of two colours by their relative luminance, from 1 (the
-// same) to 21 (black and white).
-double ContrastRatio(QColor a, QColor b)
-{
-    const auto channel = [](double c) {
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    const auto luminance = [&](QColor c) {
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-               0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // How clearly a cell's text stands out: the contrast of its most distinct
 // pixel against its background, the colour most of the cell is painted in.
 // The cell's edges, where grid lines run, are left out.
@@ -541,9 +526,7 @@ TEST(ListCtrlEx, SelectedRowIsAsReadableAsTheOthers)
             list.SetExtendedStyle(exStyle);
             list.AddRow(0, 2, "Pellix to MHz ratio", "1.73");
             list.AddRow(1, 2, "Integer Instructions", "1,201 M Instructions/s");
-            window.show();
-            QApplication::setActiveWindow(&window);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            ASSERT_TRUE(ShowActive(window));
             const QRect row0 = list.visualItemRect(list.topLevelItem(0));
             QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, row0.center());
             ASSERT_TRUE(list.topLevelItem(0)->isSelected());
@@ -551,9 +534,7 @@ TEST(ListCtrlEx, SelectedRowIsAsReadableAsTheOthers)
             if (focus == std::string("other control")) {
                 other.setFocus();
             } else if (focus == std::string("other window")) {
-                elsewhere.show();
-                QApplication::setActiveWindow(&elsewhere);
-                ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+                ASSERT_TRUE(ShowActive(elsewhere));
             }
             QApplication::processEvents();
             const QImage image =
@@ -591,9 +572,7 @@ TEST(AppStyle, TabMarksAFocusedButtonAndDropDownList)
     for (QWidget* w : {static_cast<QWidget*>(&start), static_cast<QWidget*>(&button),
                        static_cast<QWidget*>(&list)})
         w->setStyle(&style);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(ShowActive(window));
     start.setFocus();
     const auto black = [](QWidget& w) {
         return Count(Grab(w), [](QColor c) { return c.lightness() < 40; });

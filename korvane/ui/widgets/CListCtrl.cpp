@@ -4,10 +4,19 @@
 #include <climits>
 
 #include <QAbstractItemDelegate>
+#include <QColor>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPalette>
 #include <QStyleOptionViewItem>
+
+namespace {
+
+// A selected row: its background and its text.
+constexpr QColor kSelectionColor{0x0A, 0x24, 0x6A};
+constexpr QColor kSelectionTextColor{0xFF, 0xFF, 0xFF};
+
+}  // namespace
 
 CListCtrl::CListCtrl(QWidget* parent)
     : QTreeWidget(parent)
@@ -26,7 +35,7 @@ CListCtrl::CListCtrl(QWidget* parent)
     QPalette pal = palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         pal.setColor(group, QPalette::Highlight, kSelectionColor);
-        pal.setColor(group, QPalette::HighlightedText, Qt::white);
+        pal.setColor(group, QPalette::HighlightedText, kSelectionTextColor);
     }
     setPalette(pal);
 }
@@ -238,11 +247,10 @@ void CListCtrl::SetExtendedStyle(DWORD style)
     // A style sheet for the items draws their selection too, and takes its
     // colours from the sheet rather than from the palette: the sheet names the
     // same ones.
-    setStyleSheet(
-        (style & LVS_EX_GRIDLINES)
-            ? QStringLiteral("QTreeView::item { border-right: 1px solid #d4d4d4;"
-                             " border-bottom: 1px solid #d4d4d4; }"
-                             " QTreeView::item:selected { background: %1; color: white; }")
-                  .arg(kSelectionColor.name())
-            : QString());
+    setStyleSheet((style & LVS_EX_GRIDLINES)
+                      ? QStringLiteral("QTreeView::item { border-right: 1px solid #d4d4d4;"
+                                       " border-bottom: 1px solid #d4d4d4; }"
+                                       " QTreeView::item:selected { background: %1; color: %2; }")
+                            .arg(kSelectionColor.name(), kSelectionTextColor.name())
+                      : QString());
 }

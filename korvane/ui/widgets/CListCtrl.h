@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include <QColor>
 #include <QTreeWidget>
 
 #include "res/ColorRef.h"
@@ -21,9 +20,6 @@ class CListCtrl : public QTreeWidget {
     Q_OBJECT
 
 public:
-    // The background of a selected row; its text is white.
-    static constexpr QColor kSelectionColor{0x0A, 0x24, 0x6A};
-
     explicit CListCtrl(QWidget* parent = nullptr);
 
     // Adds a column at position `column` (or at the end); returns its index.

@@ -27,7 +27,7 @@ protected:
         if (!ShowsKeyboardFocus(option))
             return;
         QPainter p(this);
-        DrawFocusRect(&p, rect().adjusted(3, 3, -4, -4), Qt::white);
+        DrawFocusRect(&p, FocusRectInside(rect()), Qt::white);
     }
 };
 

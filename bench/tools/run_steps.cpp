@@ -72,7 +72,7 @@ void explainNoRate(const Test& t, const std::string& dataDir, std::FILE* notes)
             return;
         std::string why;
         if (std::string(c.test) == "vorbisDecode") {
-            const std::string sample = dataDir + "/data.qz";
+            const std::string sample = dataDir + "/" + kBenchSample;
             if (bytes > 0)
                 why = sample + " decoded to only " + std::to_string(bytes) + " bytes of PCM (" +
                       path + "), and the rate counts whole KiB";

@@ -96,7 +96,7 @@ TEST(DataDirCheck, SaysWhyTheDataTestsCannotWork)
         switch (c.setup) {
         case Setup::Good: WriteBytes(dir / "data.qz", "OggS"); break;
         case Setup::TooLong:
-            dataDir += "/" + std::string(kMaxEngineDataDirLength - dataDir.size() - 1, 'd');
+            dataDir += "/" + std::string(kBenchMaxDataDirLength - dataDir.size() - 1, 'd');
             ASSERT_TRUE(fs::create_directory(dataDir));
             WriteBytes(fs::path(dataDir) / "data.qz", "OggS");
             ASSERT_TRUE(CheckDataDirectory(dataDir).ok()) << "the longest path that fits";
@@ -106,7 +106,7 @@ TEST(DataDirCheck, SaysWhyTheDataTestsCannotWork)
             // The engine's data tests write their files in the longest
             // directory the check lets through, and in none longer.
             const std::string longest =
-                dataDir + "/" + std::string(kMaxEngineDataDirLength - dataDir.size() - 1, 'd');
+                dataDir + "/" + std::string(kBenchMaxDataDirLength - dataDir.size() - 1, 'd');
             const std::string beyond = longest + "x";
             RealBenchEngine engine;
             for (const std::string& d : {longest, beyond}) {

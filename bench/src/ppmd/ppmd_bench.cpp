@@ -18,9 +18,6 @@
 namespace {
 
 constexpr size_t kPathBuffer = kBenchPathBufferSize;
-// The longest directory that leaves room for the separator, a file name (the two
-// are as long) and the terminator.
-constexpr size_t kMaxDataDir = kPathBuffer - 1 - (sizeof kBenchScratchPcm - 1) - 1;
 
 // The input's length, or 0 when it cannot be used: the job then reports the missing
 // file (or one that is not a regular file) itself.
@@ -48,9 +45,9 @@ long PPMDBench(char* dataDir)
         std::fprintf(stderr, "PPMDBench: no data directory\n");
         return 0;
     }
-    if (std::strlen(dataDir) > kMaxDataDir) {
+    if (std::strlen(dataDir) > kBenchMaxDataDirLength) {
         std::fprintf(stderr, "PPMDBench: the data directory is longer than %zu characters\n",
-                     kMaxDataDir);
+                     kBenchMaxDataDirLength);
         return 0;
     }
     char inPath[kPathBuffer];

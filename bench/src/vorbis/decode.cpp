@@ -214,7 +214,7 @@ long bench::vorbis::decodeSample(char* dataDir, ClockFn clock)
     Stopwatch sw(clock);
     char inPath[kPathBufferSize];
     char outPath[kPathBufferSize];
-    if (!buildDataPath(inPath, dataDir, "data.qz") ||
+    if (!buildDataPath(inPath, dataDir, kBenchSample) ||
         !buildDataPath(outPath, dataDir, kBenchScratchPcm))
         return 0;
     // Both files are opened before either is checked, as a decode always starts a

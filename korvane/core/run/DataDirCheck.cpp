@@ -1,6 +1,5 @@
 #include "DataDirCheck.h"
 
-#include "BenchmarkRun.h"
 #include "Format.h"
 #include "Results.h"
 #include "RunTable.h"
@@ -48,7 +47,7 @@ struct Sample {
 Sample CheckSample(const std::string& dataDir)
 {
     Sample sample;
-    const std::string path = dataDir + "/data.qz";
+    const std::string path = dataDir + "/" + kBenchSample;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
@@ -213,11 +212,11 @@ std::optional<std::uint64_t> DecodedSampleBytes(const ReadAt& read)
 DataDirProblems CheckDataDirectory(const std::string& dataDir)
 {
     DataDirProblems p;
-    if (dataDir.size() > kMaxEngineDataDirLength) {
+    if (dataDir.size() > kBenchMaxDataDirLength) {
         // The engine refuses the whole path; nothing else needs asking.
         p.reasons.push_back("its path is " + std::to_string(dataDir.size()) +
                             " characters long, and the tests take at most " +
-                            std::to_string(kMaxEngineDataDirLength));
+                            std::to_string(kBenchMaxDataDirLength));
         return p;
     }
     struct stat st {};

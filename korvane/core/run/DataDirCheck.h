@@ -21,12 +21,6 @@ struct DataDirProblems {
     bool ok() const { return reasons.empty(); }
 };
 
-// The longest data directory the engine takes: its path buffers leave room
-// for the separator, the longest name it appends (a scratch file's) and the
-// terminator.
-constexpr std::size_t kMaxEngineDataDirLength =
-    kBenchPathBufferSize - 1 - 1 - (sizeof kBenchScratchPcm - 1);
-
 // The names of the run rows whose tests use the data directory, in run order.
 std::vector<std::string> DataDirTestNames();
 

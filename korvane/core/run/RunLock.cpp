@@ -2,10 +2,14 @@
 
 #include <bench/data_dir.h>
 
+std::string RunLock::PathIn(const std::string& dataDir)
+{
+    return dataDir + "/" + kBenchRunLockFile;
+}
+
 RunLock::Result RunLock::Acquire(const std::string& dataDir)
 {
-    const std::string path = dataDir + "/" + kBenchRunLockFile;
-    switch (m_lock.TryLock(path)) {
+    switch (m_lock.TryLock(PathIn(dataDir))) {
     case FileLock::Result::Acquired: return Result::Acquired;
     case FileLock::Result::Busy: return Result::Busy;
     case FileLock::Result::NoFile: return Result::NoLockFile;

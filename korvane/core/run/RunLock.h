@@ -26,6 +26,8 @@ public:
     // Takes the lock of the data directory without waiting. A lock already
     // held by this object is released first.
     Result Acquire(const std::string& dataDir);
+    // The lock file Acquire takes for a data directory.
+    static std::string PathIn(const std::string& dataDir);
     void Release();
     bool Held() const { return m_lock.Held(); }
     // The error of the last Acquire that gave NoLockFile, Link or Unavailable.

@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QCursor>
 
-#include <bench/data_dir.h>
-
 #include <cstring>
 
 #include "core/Globals.h"
@@ -69,7 +67,7 @@ bool BenchmarkLauncher::OnRunTest()
     // Without the lock another Korvane could run in the same directory at the
     // same time, spoiling both runs' scratch files.
     if (locked == RunLock::Result::Unavailable || locked == RunLock::Result::Link) {
-        const QString lockFile = QString::fromStdString(dataDir + "/" + kBenchRunLockFile);
+        const QString lockFile = QString::fromStdString(RunLock::PathIn(dataDir));
         const QString why =
             locked == RunLock::Result::Link
                 ? QStringLiteral("is a symbolic link, which the program does not follow: remove "

@@ -8,7 +8,6 @@
 #include "../support/TestFiles.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -88,28 +87,29 @@ TEST(FileLock, ALockFileThatCannotBeWrittenIsLockedReadOnlyAndALinkIsRefused)
             break;
         case Setup::UnwritableDir: fs::permissions(dir.Path(), static_cast<fs::perms>(0555)); break;
         }
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-                ::_exit(100);
+        const auto attempt = [&] {
             FileLock held;
             const FileLock::Result r = held.TryLock(lock.string());
+            const int err = held.Error();
             const bool ok = r == c.result && held.Held() == (r == FileLock::Result::Acquired) &&
-                            (c.err == 0 || held.Error() == c.err);
+                            (c.err == 0 || err == c.err);
             // A lock taken read-only keeps others out all the same.
             bool keepsOut = true;
             if (r == FileLock::Result::Acquired) {
                 FileLock second;
                 keepsOut = second.TryLock(lock.string()) == FileLock::Result::Busy;
             }
-            ::_exit(ok && keepsOut ? 0 : 1 + static_cast<int>(r));
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0)
-            << "1 + the result the lock gave: " << WEXITSTATUS(status);
+            if (ok && keepsOut)
+                return std::string("ok");
+            static const char* const kResultNames[] = {"Acquired", "Busy", "NoFile", "Link",
+                                                       "Failed"};
+            return std::string(kResultNames[static_cast<int>(r)]) + (held.Held() ? ", held" : "") +
+                   ", errno " + std::to_string(err) + " (" + std::strerror(err) + ")" +
+                   (keepsOut ? "" : ", and a second lock was not refused as busy");
+        };
+        const std::string said =
+            root ? testfiles::AsUser({65534, 65534, {}}, attempt) : testfiles::InChild(attempt);
+        EXPECT_EQ(said, "ok");
         if (c.setup != Setup::LinkToFile) {
             EXPECT_TRUE(fs::is_empty(elsewhere.Path())) << "nothing is made where a link leads";
         }

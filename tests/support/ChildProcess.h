@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ namespace testfiles {
 
 // Runs fn in a child process and returns the text it gave, or, when the
 // child was ended by a signal, what it had given and "killed by SIGNAME".
+// An exception out of fn gives "threw: " and its what() ("threw" when it is
+// not a std::exception).
 inline std::string InChild(const std::function<std::string()>& fn)
 {
     int out[2];
@@ -30,7 +33,16 @@ inline std::string InChild(const std::function<std::string()>& fn)
         return "no child process";
     if (pid == 0) {
         ::close(out[0]);
-        const std::string text = fn();
+        // An exception must not unwind into the test framework's copy in the
+        // child; it comes back as the child's text.
+        std::string text;
+        try {
+            text = fn();
+        } catch (const std::exception& e) {
+            text = std::string("threw: ") + e.what();
+        } catch (...) {
+            text = "threw";
+        }
         const ssize_t written = ::write(out[1], text.data(), text.size());
         ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
     }

@@ -1,8 +1,9 @@
 #pragma once
 // Tables of cases run as parameterised tests: each row has a `name` and its
 // case is named after it (letters and digits kept, every other run of
-// characters one "_"), so that one row runs alone with --gtest_filter. A test file says `using testrows::PrintTo;` in the
-// namespace of its rows, so that gtest prints a row as its name.
+// characters one "_"), so that one row runs alone with --gtest_filter. A
+// test file says `using testrows::PrintTo;` in the namespace of its rows, so
+// that gtest prints a row as its name.
 
 #include <cctype>
 #include <ostream>

@@ -8,9 +8,12 @@
 
 #include <pugixml.hpp>
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -70,15 +73,23 @@ inline Tree TreeOf(pugi::xml_node n)
 }
 
 // The offset of the first byte that is not part of valid UTF-8; npos when
-// every byte is.
+// every byte is. glibc's converter decides, not the program's own decoder: it
+// stops at the first sequence that is invalid (overlong, a surrogate, above
+// U+10FFFF) or cut short at the end.
 inline std::size_t FirstNonUtf8(std::string_view bytes)
 {
-    for (std::size_t pos = 0; pos < bytes.size();) {
-        const std::size_t at = pos;
-        if (NextCodePoint(bytes, pos) == kReplacementCharacter &&
-            bytes.substr(at, 3) != "\xEF\xBF\xBD")
-            return at;
-    }
+    const iconv_t cd = ::iconv_open("UTF-32LE", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error("iconv cannot convert UTF-8 to UTF-32LE");
+    std::vector<char> out(4 * bytes.size() + 4);
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char* to = out.data();
+    std::size_t toLeft = out.size();
+    const std::size_t converted = ::iconv(cd, &in, &inLeft, &to, &toLeft);
+    ::iconv_close(cd);
+    if (converted == static_cast<std::size_t>(-1))
+        return static_cast<std::size_t>(in - bytes.data());
     return std::string_view::npos;
 }
 

@@ -5,12 +5,13 @@
 #include "core/ReplaceFile.h"
 #include "core/refdb/GraphData.h"
 
+#include "../../support/MetricOrder.h"
 #include "../../support/NamedRows.h"
 #include "../../support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,51 +33,14 @@ inline std::string Lines(const std::vector<std::string>& lines)
 }
 
 // One System element as the file holds it: the 11 texts (empty ones as
-// empty elements) and the 38 values under their element names.
+// empty elements) and the 38 values under their element names, in the
+// order the tests expect of the metrics.
 inline std::vector<std::string> SystemLines(int id, const std::vector<std::string>& texts,
                                             const std::vector<int>& values)
 {
     static const char* const names[] = {"ShortDes",   "LongDes", "CPU", "Motherboard",
                                         "Chipset",    "L1",      "L2",  "MemorySize",
                                         "MemoryType", "OS",      "Misc"};
-    static const char* const metrics[] = {"Overall",
-                                          "fCPUToMHz",
-                                          "Int",
-                                          "Float",
-                                          "MMX",
-                                          "SSE",
-                                          "SSE2",
-                                          "_3DNow",
-                                          "Mem.memCpy",
-                                          "Mem.memC",
-                                          "Mem.memRepMovsd",
-                                          "Mem.memFPU",
-                                          "Mem.memAsm4B",
-                                          "Mem.memAsm8B",
-                                          "Mem.memMMX8B",
-                                          "Mem.memMMX16B",
-                                          "Mem.memSSE",
-                                          "Mem.memSSEmovntq8B",
-                                          "Mem.memSSEmovntq16B",
-                                          "Mem.memSSEmovntqPre16B",
-                                          "Mem.memSSEmovntps16B",
-                                          "Mem.memSSEmovntpsPre32B",
-                                          "Mem.memSSE2movapd",
-                                          "Sort.Insertion",
-                                          "Sort.Shell",
-                                          "Sort.Merge",
-                                          "Sort.Heap",
-                                          "Sort.Quick",
-                                          "Sort.LargeObject",
-                                          "BenchFFT",
-                                          "BenchFFTOpt",
-                                          "Vorbis.Encode",
-                                          "Vorbis.Decode",
-                                          "BenchPPMD",
-                                          "MT.Int",
-                                          "MT.FP",
-                                          "MT.Sort",
-                                          "MT.FFT"};
     std::vector<std::string> out{"<System ID=\"" + std::to_string(id) + "\">"};
     for (int t = 0; t < 11; ++t) {
         const std::string& text = texts[static_cast<std::size_t>(t)];
@@ -85,10 +49,11 @@ inline std::vector<std::string> SystemLines(int id, const std::vector<std::strin
                           : "<" + std::string(names[t]) + ">" + text + "</" + names[t] + ">");
     }
     out.push_back("<Results>");
-    for (int k = 0; k < 38; ++k)
-        out.push_back("<" + std::string(metrics[k]) + ">" +
-                      std::to_string(values[static_cast<std::size_t>(k)]) + "</" + metrics[k] +
-                      ">");
+    for (int k = 0; k < 38; ++k) {
+        const std::string element = expected::kMetricOrder[k].element;
+        out.push_back("<" + element + ">" + std::to_string(values[static_cast<std::size_t>(k)]) +
+                      "</" + element + ">");
+    }
     out.push_back("</Results>");
     out.push_back("</System>");
     return out;

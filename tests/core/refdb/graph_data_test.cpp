@@ -1,34 +1,17 @@
-#include "core/Options.h"
-#include "core/Results.h"
-#include "core/SaveResultsXml.h"
+#include "core/ReplaceFile.h"
 #include "core/refdb/GraphData.h"
-#include "core/xml/XmlLineWriter.h"
+#include "core/refdb/GraphMetrics.h"
 
 #include <gtest/gtest.h>
 
 #include "DatabaseFiles.h"
-#include "../../support/ChildProcess.h"
-#include "../../support/MetricOrder.h"
-#include "../../support/SameXmlTree.h"
-#include "../../support/SampleRecords.h"
 #include "../../support/TestFiles.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <barrier>
-#include <cerrno>
 #include <climits>
-#include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <iterator>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;

@@ -1,5 +1,6 @@
 #include "FileLock.h"
 #include "core/Options.h"
+#include "core/ReplaceFile.h"
 #include "core/Results.h"
 #include "core/SaveResultsXml.h"
 #include "core/refdb/GraphData.h"
@@ -9,25 +10,22 @@
 
 #include "DatabaseFiles.h"
 #include "../../support/ChildProcess.h"
-#include "../../support/MetricOrder.h"
-#include "../../support/SameXmlTree.h"
-#include "../../support/SampleRecords.h"
+#include "../../support/NamedRows.h"
 #include "../../support/TestFiles.h"
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <barrier>
 #include <cerrno>
 #include <climits>
-#include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>

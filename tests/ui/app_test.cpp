@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "FocusRing.h"
 #include "Keyboard.h"
 #include "core/Options.h"
 #include "ui/CKorvaneApp.h"
@@ -139,16 +140,8 @@ TEST(MainWindow, NavigationBarMarksTheButtonWithTheKeyboardFocus)
     // The share of white pixels on the ring where the focus rectangle goes.
     const auto whiteOnRing = [](QToolButton* b) {
         const QImage image = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QRect ring = b->rect().adjusted(3, 3, -4, -4);
-        int white = 0, all = 0;
-        for (int y = ring.top(); y <= ring.bottom(); ++y)
-            for (int x = ring.left(); x <= ring.right(); ++x) {
-                if (y != ring.top() && y != ring.bottom() && x != ring.left() && x != ring.right())
-                    continue;
-                ++all;
-                white += qGray(image.pixel(x, y)) > 240;
-            }
-        return static_cast<double>(white) / all;
+        return ShareOnRing(image, b->rect().adjusted(3, 3, -4, -4),
+                           [](QRgb pixel) { return qGray(pixel) > 240; });
     };
     OutlookBar* bar = w.dlg.Bar();
     QToolButton* main = bar->Button(ID_PAGE_MAIN);

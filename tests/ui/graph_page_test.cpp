@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -22,6 +24,7 @@
 
 #include <iostream>
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -29,6 +32,7 @@
 
 #include "core/Globals.h"
 #include "core/refdb/GraphData.h"
+#include "core/refdb/GraphMetrics.h"
 #include "core/Options.h"
 #include "core/Results.h"
 #include "ui/CAddDialog.h"
@@ -411,6 +415,103 @@ TEST(GraphPage, BarsCoverEveryDevicePixelOfAScaledDisplay)
                 for (int x = 0; x < image.width(); ++x)
                     left += image.pixelColor(x, y) == stale;
             EXPECT_EQ(left, 0) << "scale " << scale << ", bar " << bar + 1;
+        }
+    }
+}
+
+// The device pixels in which a bar drawn with its text differs from the bar
+// drawn without it: the box of the text as drawn.
+QRect DrawnTextBox(CProgressCtrlX& bar, qreal scale)
+{
+    const auto render = [&] {
+        QImage image(QSize(qCeil(bar.width() * scale), qCeil(bar.height() * scale)),
+                     QImage::Format_RGB32);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::black);
+        bar.render(&image);
+        return image;
+    };
+    const QImage with = render();
+    const QString text = bar.Text();
+    bar.SetText(QString());
+    const QImage without = render();
+    bar.SetText(text);
+    QRect box;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+struct LongTextCase {
+    const char* what;
+    int metric;
+    int user;       // bar 1's value
+    int reference;  // bar 2's
+    const char* text;
+};
+
+// The longest texts the page's bars show, in every unit, are drawn whole
+// inside the bar's edge at the page's size, on a plain display and at twice
+// its scale: in the page's font where they fit it, otherwise in a font only
+// as much smaller as they need.
+TEST(GraphPage, BarsShowTheirLongestTextsWhole)
+{
+    InTempDir dir;
+    const LongTextCase cases[] = {
+        {"score, four digits", 0, 1000, 9999, "9,999 Pellix, 999.9%"},
+        {"score, five digits", 0, 1000, 99999, "99,999 Pellix, 9999.9%"},
+        {"score per MHz, four digits", 1, 100, 9999, "99.99 Pellix/MHz, 9999.0%"},
+        {"score per MHz, five digits", 1, 100, 99999, "999.99 Pellix/MHz, 99999.0%"},
+        {"instructions, four digits", 4, 1000, 9999, "9,999 M Instructions/s, 999.9%"},
+        {"instructions, five digits", 5, 1000, 99999, "99,999 M Instructions/s, 9999.9%"},
+        {"memory, four digits", 8, 1000, 9999, "9,999 MB/s, 999.9%"},
+        {"memory, five digits", 8, 1000, 99999, "99,999 MB/s, 9999.9%"},
+        {"sort, four digits", 23, 1000, 9999, "9,999 K Items/s, 999.9%"},
+        {"sort, five digits", 23, 1000, 99999, "99,999 K Items/s, 9999.9%"},
+        {"data rate, four digits", 29, 1000, 9999, "9,999 KB/s, 999.9%"},
+        {"data rate, five digits", 29, 1000, 99999, "99,999 KB/s, 9999.9%"},
+        {"the largest figure", 2, 1, INT_MAX, "2,147,483,647 M Instructions/s, 214748364700.0%"},
+        {"not available", 2, 0, 0, "N/A M Instructions/s"},
+        {"not available against a rate", 8, 500, 0, "N/A MB/s, 0.0%"},
+        {"no score per MHz", 1, 0, 0, "N/A"},
+    };
+    for (const LongTextCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page p;
+        const GraphMetric& metric = kGraphMetricTable[c.metric];
+        if (metric.count)
+            p.results.*metric.count = c.user;
+        else
+            p.results.*metric.hundredths = c.user / 100.0;
+        p.database.m_nValue[c.metric][1] = c.reference;
+        p.SelectMetric(c.metric);
+        p.Refresh();
+        ASSERT_EQ(p.BarText(1), c.text);
+        CProgressCtrlX& bar = *p.page.Bar(1);
+        const QFontMetricsF pageFont(bar.font());
+        const qreal inside = bar.width() - 4;  // within the two-pixel edge
+        // With two pixels of room at either end.
+        const bool fitsThePagesFont = pageFont.horizontalAdvance(c.text) <= inside - 4;
+        for (const qreal scale : {1.0, 2.0}) {
+            SCOPED_TRACE("scale " + std::to_string(scale));
+            const QRect box = DrawnTextBox(bar, scale);
+            ASSERT_FALSE(box.isNull());
+            // A text cut at the edge reaches its first or last pixel column.
+            const QRect edge(QPoint(qCeil(2 * scale), qCeil(2 * scale)),
+                             QPoint(qFloor((bar.width() - 2) * scale) - 1,
+                                    qFloor((bar.height() - 2) * scale) - 1));
+            EXPECT_GT(box.left(), edge.left());
+            EXPECT_LT(box.right(), edge.right());
+            EXPECT_GE(box.top(), edge.top());
+            EXPECT_LE(box.bottom(), edge.bottom());
+            const qreal drawn = box.width() / scale;
+            if (fitsThePagesFont)
+                EXPECT_NEAR(drawn, pageFont.boundingRect(c.text).width(), 1.5)
+                    << "in the page's font";
+            else
+                EXPECT_GT(drawn, 0.8 * inside) << "made no smaller than it needs";
         }
     }
 }

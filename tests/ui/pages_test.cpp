@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "core/Settings.h"
+#include "ui/AppStyle.h"
 #include "ui/pages/CDlgAbout.h"
 #include "ui/pages/CDlgOptions.h"
 #include "res/ResourceIds.h"
@@ -17,6 +18,9 @@
 #include "ui/widgets/CLabel.h"
 #include "ui/widgets/CListCtrlEx.h"
 #include "ui/widgets/UrlOpener.h"
+
+#include "FocusRing.h"
+#include "Keyboard.h"
 
 namespace {
 
@@ -181,6 +185,48 @@ TEST(AboutPage, MouseOverSwapsIconCursorAndTextColour)
     QApplication::sendEvent(web, &leave);
     EXPECT_FALSE(web->IsMouseOver());
     EXPECT_EQ(web->grab().toImage(), away);
+}
+
+// The keyboard on the link buttons: Tab reaches the mail link and then the
+// web link, and the one with the focus, and only it, carries the style's
+// dotted focus rectangle inside its edge, as every other button does.
+TEST(AboutPage, TabMarksTheFocusedLinkButton)
+{
+    AppStyle style;
+    AboutPage a;
+    CButtonST* mail = a.Button(CDlgAbout::IDC_MAILBUTTON);
+    CButtonST* web = a.Button(CDlgAbout::IDC_WEBBUTTON);
+    auto* list = GetDlgItem<CListCtrlEx>(&a.page(), CDlgAbout::IDC_COMPONENTS);
+    ASSERT_TRUE(mail && web && list);
+    mail->setStyle(&style);
+    web->setStyle(&style);
+    ASSERT_TRUE(ShowActive(a.page()));
+    list->setFocus();
+    QApplication::processEvents();
+    const auto image = [](CButtonST* b) {
+        return b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // The share of black pixels on the ring where the focus rectangle goes.
+    const auto blackOnRing = [&](CButtonST* b) {
+        return ShareOnRing(image(b), FocusRectInside(b->rect()),
+                           [](QRgb pixel) { return pixel == qRgb(0, 0, 0); });
+    };
+    const QImage mailAway = image(mail), webAway = image(web);
+    EXPECT_LT(blackOnRing(mail), 0.1);
+    EXPECT_LT(blackOnRing(web), 0.1);
+
+    for (int i = 0; i < 8 && !mail->hasFocus(); ++i)
+        Press(a.page(), Qt::Key_Tab);
+    ASSERT_TRUE(mail->hasFocus());
+    EXPECT_TRUE(image(mail) != mailAway) << "the focused link looks like the other";
+    EXPECT_GT(blackOnRing(mail), 0.4);
+    EXPECT_TRUE(image(web) == webAway);
+
+    Press(a.page(), Qt::Key_Tab);
+    ASSERT_TRUE(web->hasFocus());
+    EXPECT_TRUE(image(web) != webAway) << "the focused link looks like the other";
+    EXPECT_GT(blackOnRing(web), 0.4);
+    EXPECT_TRUE(image(mail) == mailAway) << "the mark goes with the focus";
 }
 
 }  // namespace

@@ -1,21 +1,27 @@
 // Writes pictures of the program, for looking at (not a test): the splash; the
 // main window with a score and each of its pages (the Results page after the
 // sample run, the Graph page comparing it with two reference systems and one
-// system's balloon, the Options page, the About page with the pointer away
-// from and over the web link); a selected row of the Results list, with the
-// list focused and not; the navigation bar with the keyboard focus on a
-// button (after Tab, and Down); the Add and Send dialogs, also with long texts;
+// system's balloon, and with the MMX and the SSE metric, whose texts are the
+// longest the bars show, each bar's text width printed beside its bar's; the
+// Options page, the About page with the pointer away from and over the web
+// link); a selected row of the Results list, with the list focused and not;
+// the navigation bar with the keyboard focus on a button (after Tab, and
+// Down), on the Graph and Main pages and on each of the About page's links;
+// the Add and Send dialogs, also with long texts;
 // a run with a scripted engine (the progress dialog part way, the Results page
 // in the middle of the run, the Main page after it); the widgets demo; and the
 // printed results report (PDF, and its pages rendered by pdftoppm), on a full
 // page and on a short one.
 //   screenshots OUTPUT_DIRECTORY
+// The pictures are at the display's scale: QT_SCALE_FACTOR=2 takes them at
+// twice the size.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QEnterEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,9 +29,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "../print/PdfPrint.h"
 #include "../support/RunFakes.h"
@@ -54,6 +62,7 @@
 #include "ui/widgets/CButtonST.h"
 #include "ui/widgets/CDigitST.h"
 #include "ui/widgets/CListCtrlEx.h"
+#include "ui/widgets/CProgressCtrlX.h"
 
 namespace {
 
@@ -65,6 +74,44 @@ bool Save(QWidget& w, const QDir& out, const char* name)
     std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "wrote" : "cannot write",
                  path.toLocal8Bit().constData());
     return saved;
+}
+
+// Prints how wide each of the Graph page's bars draws its text against the
+// room inside the bar's edge, in the display's (logical) pixels. The drawn
+// width comes from the pixels: the columns in which the bar drawn with its
+// text differs from the bar drawn without it. "needs" is the text's width in
+// the bar's own font.
+void PrintBarWidths(const char* shot, const CDlgGraph& page)
+{
+    for (int i = 0; i < CDlgGraph::kBars; ++i) {
+        CProgressCtrlX* bar = page.Bar(i);
+        const qreal scale = bar->devicePixelRatioF();
+        const auto render = [&] {
+            QImage image(bar->size() * scale, QImage::Format_RGB32);
+            image.setDevicePixelRatio(scale);
+            image.fill(Qt::black);
+            bar->render(&image);
+            return image;
+        };
+        const QImage with = render();
+        const QString text = bar->Text();
+        bar->SetText(QString());
+        const QImage without = render();
+        bar->SetText(text);
+        int left = with.width(), right = -1;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        const QFontMetricsF fm(bar->font(), bar);
+        std::printf("%s (scale %g) bar %d \"%s\": drawn %.1f px wide (x %.1f to %.1f), needs "
+                    "%.1f px in the bar's font; inside the bar %d px (x 2 to %d)\n",
+                    shot, scale, i + 1, bar->DisplayText().toUtf8().constData(),
+                    (right - left + 1) / scale, left / scale, (right + 1) / scale,
+                    fm.horizontalAdvance(bar->DisplayText()), bar->width() - 4, bar->width() - 2);
+    }
 }
 
 // Runs `f` on the GUI thread and waits for it: how the scripted engine, on
@@ -212,10 +259,21 @@ int main(int argc, char** argv)
             ok = false;
         // The built-in reference system, whose texts fill every line.
         GetDlgItem<QPushButton>(g_pDlgGraph, CDlgGraph::IDC_INFO_SYSTEM1)->click();
-        if (CBalloonHelp* balloon = g_pDlgGraph->Balloon())
+        if (CBalloonHelp* balloon = g_pDlgGraph->Balloon()) {
             ok = Save(*balloon, out, "graph_balloon_reference.png") && ok;
-        else
+            balloon->close();
+        } else {
             ok = false;
+        }
+        // The metrics with the longest texts: four-digit rates in
+        // " M Instructions/s" with percentages above 100.
+        for (const auto& [metric, shot] :
+             {std::pair{4, "graph_page_mmx.png"}, std::pair{5, "graph_page_sse.png"}}) {
+            g_pDlgGraph->GraphTypeList()->setCurrentIndex(metric);
+            ok = Save(dlg, out, shot) && ok;
+            PrintBarWidths(shot, *g_pDlgGraph);
+        }
+        g_pDlgGraph->GraphTypeList()->setCurrentIndex(0);
         dlg.OnPageButton(ID_PAGE_OPTIONS);
         ok = Save(dlg, out, "options_page.png") && ok;
         dlg.OnPageButton(ID_PAGE_ABOUT);
@@ -270,6 +328,16 @@ int main(int argc, char** argv)
         ok = Save(dlg, out, "graph_page_tab2.png") && ok;
         dlg.OnPageButton(ID_PAGE_MAIN);
         ok = tabInto(g_pDlgMain) && Save(dlg, out, "main_page_tab.png") && ok;
+        // The About page: Tab reaches the mail link, and then the web link.
+        dlg.OnPageButton(ID_PAGE_ABOUT);
+        ok = tabInto(g_pDlgAbout) &&
+             QApplication::focusWidget() ==
+                 GetDlgItem<CButtonST>(g_pDlgAbout, CDlgAbout::IDC_MAILBUTTON) &&
+             Save(dlg, out, "about_page_tab_mail.png") && ok;
+        Press(dlg, Qt::Key_Tab);
+        ok = QApplication::focusWidget() ==
+                 GetDlgItem<CButtonST>(g_pDlgAbout, CDlgAbout::IDC_WEBBUTTON) &&
+             Save(dlg, out, "about_page_tab_web.png") && ok;
     }
 
     // The Add and Send dialogs, also with texts longer than their fields

@@ -3,6 +3,7 @@
 // registry, the string table and the colour conversion.
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <vector>
@@ -484,29 +485,49 @@ TEST(ListCtrlEx, AddRowFillsAWholeRow)
     }
 }
 
-// How clearly a cell's text stands out: the contrast of its most distinct
-// pixel against its background, the colour most of the cell is painted in.
-// The cell's edges, where grid lines run, are left out.
-double TextContrast(const QImage& image, const QRect& cell)
+// A cell's colours: its background, the colour most of the cell is painted
+// in, and its text's, the pixel that stands out most from it, with how clearly
+// it does. The cell's edges, where grid lines run, are left out.
+struct CellColours {
+    QColor background;
+    QColor text;
+    double contrast = 1;
+};
+CellColours ColoursOf(const QImage& image, const QRect& cell)
 {
     const QRect inner = cell.adjusted(1, 1, -2, -2);
     std::map<QRgb, int> counts;
     for (int y = inner.top(); y <= inner.bottom(); ++y)
         for (int x = inner.left(); x <= inner.right(); ++x)
             ++counts[image.pixel(x, y)];
-    const QColor background(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
-                                return a.second < b.second;
-                            })->first);
-    double best = 1;
-    for (const auto& [pixel, n] : counts)
-        best = std::max(best, ContrastRatio(QColor(pixel), background));
-    return best;
+    CellColours c;
+    c.background = QColor(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                              return a.second < b.second;
+                          })->first);
+    c.text = c.background;
+    for (const auto& [pixel, n] : counts) {
+        if (const double contrast = ContrastRatio(QColor(pixel), c.background);
+            contrast > c.contrast) {
+            c.contrast = contrast;
+            c.text = QColor(pixel);
+        }
+    }
+    return c;
+}
+
+// How far apart two colours are: the largest difference of a channel.
+int Distance(const QColor& a, const QColor& b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                     std::abs(a.blue() - b.blue())});
 }
 
 // A selected row's text stands out from the selection as clearly as the blue
 // text of the other rows from the list's background, in the Results page's
 // list (grid lines) and the About page's (none), whether the list has the
-// focus, another control of its window has it, or the window is not active.
+// focus, another control of its window has it, or the window is not active;
+// the row is painted in the selection colour and its text in the selection's
+// text colour, not the other way round.
 TEST(ListCtrlEx, SelectedRowIsAsReadableAsTheOthers)
 {
     for (const DWORD exStyle : {LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES, LVS_EX_FULLROWSELECT}) {
@@ -539,13 +560,24 @@ TEST(ListCtrlEx, SelectedRowIsAsReadableAsTheOthers)
             QApplication::processEvents();
             const QImage image =
                 list.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QColor highlight = list.palette().color(QPalette::Active, QPalette::Highlight);
+            const QColor highlightedText =
+                list.palette().color(QPalette::Active, QPalette::HighlightedText);
             for (int column = 0; column < 2; ++column) {
-                const double selected =
-                    TextContrast(image, list.visualRect(list.model()->index(0, column)));
-                const double unselected =
-                    TextContrast(image, list.visualRect(list.model()->index(1, column)));
-                EXPECT_GT(unselected, 7) << column;
-                EXPECT_GE(selected, unselected) << column;
+                const CellColours selected =
+                    ColoursOf(image, list.visualRect(list.model()->index(0, column)));
+                const CellColours unselected =
+                    ColoursOf(image, list.visualRect(list.model()->index(1, column)));
+                EXPECT_GT(unselected.contrast, 7) << column;
+                EXPECT_GE(selected.contrast, unselected.contrast) << column;
+                // The selection is drawn with a slight gradient and its text
+                // smoothed: each is told by which of the two it is nearer.
+                EXPECT_LT(Distance(selected.background, highlight),
+                          Distance(selected.background, highlightedText))
+                    << column << ": the row in the selection colour";
+                EXPECT_LT(Distance(selected.text, highlightedText),
+                          Distance(selected.text, highlight))
+                    << column << ": its text in the selection's text colour";
             }
         }
     }

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
+#include "ui/AppStyle.h"
 #include "ui/widgets/UrlOpener.h"
 
 CButtonST::CButtonST(QWidget* parent)
@@ -82,8 +83,9 @@ void CButtonST::paintEvent(QPaintEvent*)
     QPainter dc(this);
     const QRect r = rect();
     const bool over = m_bMouseOnButton || isDown();
-    dc.fillRect(
-        r, ColorFromRef(over ? m_crColors[BTNST_COLOR_BK_IN] : m_crColors[BTNST_COLOR_BK_OUT]));
+    const QColor background =
+        ColorFromRef(over ? m_crColors[BTNST_COLOR_BK_IN] : m_crColors[BTNST_COLOR_BK_OUT]);
+    dc.fillRect(r, background);
 
     // A plain button always has its bevel; a flat one only while the mouse is
     // over it, and then only when it draws its border.
@@ -112,10 +114,14 @@ void CButtonST::paintEvent(QPaintEvent*)
                           : palette().color(QPalette::Disabled, QPalette::ButtonText));
     dc.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
                 dc.fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
-    if (hasFocus() && !m_bIsFlat) {
+    // The keyboard focus is marked as on every other button, flat or not: the
+    // style's focus rectangle inside the edge, in the colour that stands out
+    // from the button's face.
+    if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
-        focus.rect = r.adjusted(3, 3, -3, -3);
+        focus.rect = FocusRectInside(r);
+        focus.backgroundColor = background;
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &dc, this);
     }
 }

@@ -2,7 +2,8 @@
 // A push button with an icon, used as a link: flat (no bevel until the mouse
 // is over it, or none at all with the border switched off), its own text
 // colours for the mouse over and away, a hover cursor, and a link target that
-// a click opens with the desktop's handler (OpenLinkTarget).
+// a click opens with the desktop's handler (OpenLinkTarget). The keyboard
+// focus is marked by the style's focus rectangle, on a flat button too.
 //
 //   button->SetFlat(true);
 //   button->SetIcon(ResourceRegistry::Icon(IDI_MAIL_HOVER), ResourceRegistry::Icon(IDI_MAIL));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <qdrawutil.h>
@@ -23,6 +24,34 @@ QString FormatWithoutArguments(const QString& format)
     }
     return out;
 }
+
+// The room a text takes, from the leftmost to the rightmost of its advance and
+// its glyphs' ink (a glyph may reach beyond its advance).
+qreal TextExtent(const QFontMetricsF& fm, const QString& text)
+{
+    const QRectF ink = fm.boundingRect(text);
+    return std::max(fm.horizontalAdvance(text), ink.right()) - std::min(0.0, ink.left());
+}
+
+// The font a bar draws its text in: its own font when the text fits `width`
+// in it, else that font made smaller, a pixel at a time (the font engine draws
+// whole pixel sizes), only as much as the text needs to fit; one pixel high
+// when nothing fits.
+QFont FontThatFits(const QFont& font, const QString& text, qreal width, QPaintDevice* device)
+{
+    if (TextExtent(QFontMetricsF(font, device), text) <= width)
+        return font;
+    int pixels = font.pixelSize() > 0 ? font.pixelSize()
+                                      : qRound(font.pointSizeF() * device->logicalDpiY() / 72.0);
+    QFont f = font;
+    do {
+        f.setPixelSize(std::max(--pixels, 1));
+    } while (pixels > 1 && TextExtent(QFontMetricsF(f, device), text) > width);
+    return f;
+}
+
+// The gap the text keeps from the bar's edge on each side.
+constexpr int kTextMargin = 2;
 
 }  // namespace
 
@@ -137,7 +166,9 @@ void CProgressCtrlX::paintEvent(QPaintEvent*)
     const QString text = DisplayText();
     if (text.isEmpty())
         return;
-    p.setFont(font());
+    // The whole text stays visible: a text too long for the bar is drawn in
+    // a smaller font rather than cut at both ends.
+    p.setFont(FontThatFits(font(), text, inner.width() - 2 * kTextMargin, p.device()));
     const int flags = Qt::AlignCenter | Qt::TextSingleLine;
     p.save();
     p.setClipRect(filled);

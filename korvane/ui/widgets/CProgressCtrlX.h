@@ -7,6 +7,9 @@
 // percentage of the range, PBS_SHOW_POSITION the position, PBS_SHOW_TEXTONLY the
 // bar's own text. The bar's text is a printf-style format without arguments:
 // "%%" is drawn as a single "%".
+//
+// The text is centred and always drawn whole: in the bar's font when it fits,
+// otherwise in that font made only as much smaller as the text needs.
 
 #include <cstdint>
 

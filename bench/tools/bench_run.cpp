@@ -3,28 +3,33 @@
 //   bench-run --list                         names every test, in the program's order
 //   bench-run [--data-dir DIR] [--time] [--cpu N | --no-pin] NAME...
 //   bench-run [--data-dir DIR] [--time] [--cpu N | --no-pin] --all
+//   bench-run --help                         the usage, on the standard output
 //
-// The data directory defaults to the directory of this program, where the build
-// puts data.qz; an empty name is refused. --time adds a "NAME_ms MILLISECONDS" line
-// with the call's wall time.
+// Every argument is checked before anything runs; a bad one is named. The data
+// directory defaults to the directory of this program, where the build puts
+// data.qz; an empty name is refused. --time adds a "NAME_ms MILLISECONDS" line with
+// the call's wall time.
 //
 // --all runs the tests as the program's run does: every test in the list's order,
 // except those that need a processor feature this processor lacks, and then removes
 // the run's scratch files data.qzw, data.qzo and data.qzp from the data directory,
-// also when SIGINT, SIGTERM or SIGHUP ends it. It exits with 1 when a test gave no
-// rate. Tests named one by one leave their files for the next call. A data test
-// that gave no rate because its file held too few bytes (an empty data.qz) is
-// named with the reason on the standard error.
+// also when SIGINT, SIGTERM, SIGHUP or SIGPIPE (a closed output) ends it. Tests
+// named one by one leave their files for the next call. A test that gave no rate
+// is named on the standard error, with the reason where one is known: a processor
+// that lacks its feature, or a data file with too few bytes (an empty data.qz).
 //
 // With --all, and when a named test is one of the data tests (vorbisDecode,
-// vorbisEncode, PPMDBench), bench-run holds the data directory's run lock, the
-// program's own korvane.lock there, until it ends, so that neither it and the
-// program nor two bench-runs work on one directory at once. When another run
-// holds the lock, or the lock file cannot be locked or is a symbolic link, it runs
-// nothing and exits with 3.
+// vorbisEncode, PPMDBench), bench-run first checks the data directory (its length,
+// that it is a directory, that this user may write it) and then holds its run
+// lock, the program's own korvane.lock there, until it ends, so that neither it
+// and the program nor two bench-runs work on one directory at once. When the
+// directory cannot be used, another run holds the lock, or the lock file cannot be
+// locked or is a symbolic link, it says so, runs nothing and exits with 3.
 //
-// Exit codes: 0 done; 1 --all, and a test gave no rate; 2 bad arguments or
-// processor; 3 the data directory's run lock cannot be had.
+// Exit codes (run_steps.h): 0 done; 1 a test gave no rate; 2 bad arguments or
+// processor; 3 the data directory cannot be used or its run lock cannot be had;
+// 4 the standard output cannot be written (a full disk, a closed pipe whose
+// SIGPIPE is ignored).
 //
 // The tests run on one processor: the first of the process's allowed set, or the
 // one --cpu names (it must be in that set). The processors of a machine need not
@@ -38,8 +43,10 @@
 #include <bench/bench.h>
 #include <bench/data_dir.h>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,9 +66,6 @@ namespace {
 
 using benchrun::kTests;
 using benchrun::Test;
-
-// The exit code when the data directory's run lock cannot be had.
-constexpr int kExitLocked = 3;
 
 const Test* findTest(const char* name)
 {
@@ -83,12 +87,17 @@ std::string programDir()
     return slash == std::string::npos ? std::string(".") : p.substr(0, slash);
 }
 
-int usage()
+constexpr char kUsage[] =
+    "usage: bench-run --list\n"
+    "       bench-run [--data-dir DIR] [--time] [--cpu N | --no-pin] NAME...\n"
+    "       bench-run [--data-dir DIR] [--time] [--cpu N | --no-pin] --all\n"
+    "       bench-run --help\n";
+
+// Names what is wrong with the arguments, then the usage, on the standard error.
+int usage(const std::string& what)
 {
-    std::fprintf(stderr, "usage: bench-run --list\n"
-                         "       bench-run [--data-dir DIR] [--time] [--cpu N | --no-pin] NAME...\n"
-                         "       bench-run [--data-dir DIR] [--time] [--cpu N | --no-pin] --all\n");
-    return 2;
+    std::fprintf(stderr, "bench-run: %s\n%s", what.c_str(), kUsage);
+    return benchrun::kExitUsage;
 }
 
 // The processors as a list of ranges ("0-3,6"), for messages.
@@ -177,6 +186,53 @@ void unpin()
         (void)pthread_setaffinity_np(pthread_self(), sizeof start, &start);
 }
 
+// Says, before any test runs, what keeps the data tests from the data directory:
+// a path longer than they take, none there, no directory, or one this user may not
+// add files to (another user's, a read-only mount). False: nothing runs, for the
+// data tests would give no rate there.
+bool dataDirUsable(const std::string& dataDir)
+{
+    const char* dir = dataDir.c_str();
+    if (dataDir.size() > kBenchMaxDataDirLength) {
+        std::fprintf(stderr,
+                     "bench-run: the data directory %s is %zu characters long, and the data "
+                     "tests take at most %zu; nothing is run.\n",
+                     dir, dataDir.size(), kBenchMaxDataDirLength);
+        return false;
+    }
+    struct stat st {};
+    if (::stat(dir, &st) != 0) {
+        if (errno == ENOENT)
+            std::fprintf(stderr,
+                         "bench-run: the data directory %s does not exist; nothing is "
+                         "run.\n",
+                         dir);
+        else
+            std::fprintf(stderr,
+                         "bench-run: the data directory %s cannot be used: %s; nothing is "
+                         "run.\n",
+                         dir, std::strerror(errno));
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr,
+                     "bench-run: the data directory %s is not a directory; nothing is "
+                     "run.\n",
+                     dir);
+        return false;
+    }
+    // The user's own right to add files (the effective ids), as the data tests'
+    // writes will have it.
+    if (::faccessat(AT_FDCWD, dir, W_OK | X_OK, AT_EACCESS) != 0) {
+        std::fprintf(stderr,
+                     "bench-run: the data directory %s is not writable by this user (%s), and "
+                     "the data tests write their files there; nothing is run.\n",
+                     dir, std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
 // Takes the data directory's run lock for the data tests into `lock`, or says why
 // not: korvane.lock there, as the program's run takes it (FileLock), so that
 // bench-run and the program keep each other out. It is taken without waiting and
@@ -222,22 +278,29 @@ int main(int argc, char** argv)
     bool pin = true;
     int wantedCpu = -1;
     bool all = false;
+    bool list = false;
+    bool help = false;
     std::vector<const Test*> chosen;
 
+    // Every argument is read before anything runs, so that a bad one anywhere
+    // stops the call whatever comes before it.
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            help = true;
+            continue;
+        }
         if (std::strcmp(arg, "--list") == 0) {
-            for (const Test& t : kTests)
-                std::printf("%s\n", t.name);
-            return 0;
+            list = true;
+            continue;
         }
         if (std::strcmp(arg, "--data-dir") == 0) {
             if (++i >= argc)
-                return usage();
+                return usage("--data-dir needs a directory");
             if (argv[i][0] == '\0') {
                 std::fprintf(stderr, "bench-run: --data-dir needs a directory, not an empty "
                                      "name\n");
-                return 2;
+                return benchrun::kExitUsage;
             }
             dataDir = argv[i];
             continue;
@@ -248,11 +311,11 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(arg, "--cpu") == 0) {
             if (++i >= argc)
-                return usage();
+                return usage("--cpu needs a processor number");
             if (!parseCpu(argv[i], &wantedCpu)) {
                 std::fprintf(stderr, "bench-run: --cpu needs a processor number, not \"%s\"\n",
                              argv[i]);
-                return 2;
+                return benchrun::kExitUsage;
             }
             continue;
         }
@@ -265,20 +328,31 @@ int main(int argc, char** argv)
             continue;
         }
         if (arg[0] == '-')
-            return usage();
+            return usage("unknown option \"" + std::string(arg) + "\"");
         const Test* t = findTest(arg);
         if (!t) {
             std::fprintf(stderr, "bench-run: unknown test \"%s\" (bench-run --list names them)\n",
                          arg);
-            return 2;
+            return benchrun::kExitUsage;
         }
         chosen.push_back(t);
     }
-    if (all == !chosen.empty())
-        return usage();
+    if (help) {
+        std::fputs(kUsage, stdout);
+        return benchrun::flushOutput(stdout, stderr);
+    }
+    if (list) {
+        for (const Test& t : kTests)
+            std::printf("%s\n", t.name);
+        return benchrun::flushOutput(stdout, stderr);
+    }
+    if (all && !chosen.empty())
+        return usage("--all runs every test: name no test beside it");
+    if (!all && chosen.empty())
+        return usage("no test named");
     if (!pin && wantedCpu >= 0) {
         std::fprintf(stderr, "bench-run: --cpu and --no-pin exclude each other\n");
-        return 2;
+        return benchrun::kExitUsage;
     }
 
     // Strip trailing separators: the tests append "/data.qz" and so on themselves.
@@ -288,7 +362,7 @@ int main(int argc, char** argv)
     // Bound before any test runs, so every thread a test starts inherits the mask.
     int cpu = -1;
     if (pin && (cpu = pinToCpu(wantedCpu)) < 0)
-        return 2;
+        return benchrun::kExitUsage;
     if (!pin)
         unpin();
     // The data tests write their files in the data directory and the run removes
@@ -297,8 +371,8 @@ int main(int argc, char** argv)
     for (const Test* t : chosen)
         dataTests = dataTests || t->data != nullptr;
     FileLock runLock;
-    if (dataTests && !lockDataDir(dataDir, runLock))
-        return kExitLocked;
+    if (dataTests && (!dataDirUsable(dataDir) || !lockDataDir(dataDir, runLock)))
+        return benchrun::kExitDataDir;
     if (timeCalls) {
         if (pin)
             std::printf("cpu %d\n", cpu);
@@ -308,6 +382,5 @@ int main(int argc, char** argv)
 
     if (all)
         return benchrun::runAll(kTests, dataDir, timeCalls, stdout, stderr);
-    benchrun::runTests(chosen, dataDir, timeCalls, stdout, stderr);
-    return 0;
+    return benchrun::runNamed(chosen, dataDir, timeCalls, stdout, stderr);
 }

@@ -6,8 +6,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
 #include <iterator>
 #include <map>
 
@@ -122,8 +124,10 @@ void removeScratchFilesOnSignals(const std::string& dataDir)
     action.sa_handler = removeScratchFilesAndEnd;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        // A signal the caller ignores (nohup) stays ignored.
+    // SIGPIPE: the reader of the output went away (bench-run --all | head).
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        // A signal the caller ignores (nohup) stays ignored; an ignored SIGPIPE
+        // makes the write fail instead, and the run ends as on any write error.
         struct sigaction old = {};
         if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
             continue;
@@ -150,10 +154,28 @@ std::vector<const Test*> testsThisProcessorHas(std::span<const Test> tests, std:
     return runs;
 }
 
-std::vector<std::string> runTests(const std::vector<const Test*>& tests, const std::string& dataDir,
-                                  bool timeCalls, std::FILE* out, std::FILE* notes)
+namespace {
+
+// The first error writing `out` (an errno value), or 0. Nothing written is kept in
+// the stream's buffer past a test: a closed or full output shows after the test
+// that wrote into it.
+int writeError(std::FILE* out)
 {
-    std::vector<std::string> noRate;
+    errno = 0;
+    if (std::fflush(out) == 0 && !std::ferror(out))
+        return 0;
+    return errno != 0 ? errno : EIO;
+}
+
+struct Outcome {
+    std::vector<std::string> noRate;  // the tests that gave none, in their order
+    int writeError = 0;               // the run stopped at this error writing the output
+};
+
+Outcome runTests(const std::vector<const Test*>& tests, const std::string& dataDir, bool timeCalls,
+                 std::FILE* out, std::FILE* notes, HasFeature has)
+{
+    Outcome o;
     for (const Test* t : tests) {
         std::vector<char> dir(dataDir.begin(), dataDir.end());
         dir.push_back('\0');
@@ -163,14 +185,53 @@ std::vector<std::string> runTests(const std::vector<const Test*>& tests, const s
         std::fprintf(out, "%s %ld\n", t->name, rate);
         if (timeCalls)
             std::fprintf(out, "%s_ms %.1f\n", t->name, ms);
-        std::fflush(out);
+        // The results that would follow are lost as well.
+        if ((o.writeError = writeError(out)) != 0)
+            break;
         if (rate > 0)
             continue;
-        noRate.emplace_back(t->name);
-        if (t->data)
+        o.noRate.emplace_back(t->name);
+        if (t->needs && !has(*t->needs))
+            std::fprintf(notes, "bench-run: %s gave no rate: this processor lacks %s\n", t->name,
+                         featureName(*t->needs));
+        else if (t->data)
             explainNoRate(*t, dataDir, notes);
     }
-    return noRate;
+    return o;
+}
+
+int reportWriteError(int err, std::FILE* notes)
+{
+    std::fprintf(notes, "bench-run: cannot write the results on the standard output: %s\n",
+                 std::strerror(err));
+    return kExitOutput;
+}
+
+int exitCode(const Outcome& o, std::FILE* notes)
+{
+    if (o.writeError != 0)
+        return reportWriteError(o.writeError, notes);
+    if (o.noRate.empty())
+        return kExitDone;
+    std::string names;
+    for (const std::string& name : o.noRate)
+        names += " " + name;
+    std::fprintf(notes, "bench-run: no rate from:%s\n", names.c_str());
+    return kExitNoRate;
+}
+
+}  // namespace
+
+int flushOutput(std::FILE* out, std::FILE* notes)
+{
+    const int err = writeError(out);
+    return err == 0 ? kExitDone : reportWriteError(err, notes);
+}
+
+int runNamed(const std::vector<const Test*>& tests, const std::string& dataDir, bool timeCalls,
+             std::FILE* out, std::FILE* notes, HasFeature has)
+{
+    return exitCode(runTests(tests, dataDir, timeCalls, out, notes, has), notes);
 }
 
 int runAll(std::span<const Test> tests, const std::string& dataDir, bool timeCalls, std::FILE* out,
@@ -178,15 +239,9 @@ int runAll(std::span<const Test> tests, const std::string& dataDir, bool timeCal
 {
     const std::vector<const Test*> runs = testsThisProcessorHas(tests, notes, has);
     removeScratchFilesOnSignals(dataDir);
-    const std::vector<std::string> noRate = runTests(runs, dataDir, timeCalls, out, notes);
+    const Outcome o = runTests(runs, dataDir, timeCalls, out, notes, has);
     removeScratchFiles();
-    if (noRate.empty())
-        return 0;
-    std::string names;
-    for (const std::string& name : noRate)
-        names += " " + name;
-    std::fprintf(notes, "bench-run: no rate from:%s\n", names.c_str());
-    return 1;
+    return exitCode(o, notes);
 }
 
 }  // namespace benchrun

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <bench/data_dir.h>
+
 #include "../support/ChildProcess.h"
 #include "bench_run_support.h"
 #include "core/run/RunLock.h"
@@ -218,6 +220,63 @@ TEST(BenchRunAll, FeatureFilterLeavesOutWhatTheProcessorLacks)
     EXPECT_EQ(run.count("PPMDBench"), 1u);
 }
 
+// Tests named one by one fail as --all does: a test without rate makes the exit 1,
+// with the processor's missing feature named where that is why; their scratch
+// files stay for the next call. An output that cannot be written stops the run
+// at the first line and gives 4.
+TEST(BenchRunAll, NamedTestsFailAsAllDoesAndKeepTheirFiles)
+{
+    const Entry good[] = {benchrun::plain("Five", gives5),
+                          benchrun::data("Scratch", writesScratchFiles)};
+    const Entry zero[] = {benchrun::plain("Nothing", givesNothing),
+                          benchrun::data("Scratch", writesScratchFiles)};
+    const Entry lacking[] = {benchrun::plain("Lacks", givesNothing, F::Now3D),
+                             benchrun::plain("Five", gives5)};
+    const std::set<std::string> sampleOnly{"data.qz"};
+    const std::set<std::string> withScratch{"data.qz", "data.qzw", "data.qzo", "data.qzp"};
+    const struct {
+        const char* name;
+        std::span<const Entry> tests;
+        bool fullOutput;  // the output /dev/full
+        int exitCode;
+        std::string out;
+        std::string notes;
+        std::set<std::string> files;
+    } cases[] = {
+        {"every test gave a rate", good, false, 0, "Five 5\nScratch 7\n", "", withScratch},
+        {"one gave 0", zero, false, 1, "Nothing 0\nScratch 7\n",
+         "bench-run: no rate from: Nothing\n", withScratch},
+        {"one needs a feature the processor lacks", lacking, false, 1, "Lacks 0\nFive 5\n",
+         "bench-run: Lacks gave no rate: this processor lacks 3DNow!\n"
+         "bench-run: no rate from: Lacks\n",
+         sampleOnly},
+        {"the output a full device", good, true, 4, "",
+         "bench-run: cannot write the results on the standard output: No space left on device\n",
+         sampleOnly},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_lacking = {F::Now3D};
+        TempDir dir;
+        vorbistest::writeFile(dir.file("data.qz"), Bytes(100, 2));
+        Captured captured;
+        std::FILE* full = c.fullOutput ? std::fopen("/dev/full", "w") : nullptr;
+        ASSERT_EQ(full != nullptr, c.fullOutput);
+        Captured notes;
+        std::vector<const Entry*> tests;
+        for (const Entry& t : c.tests)
+            tests.push_back(&t);
+        EXPECT_EQ(benchrun::runNamed(tests, dir.path(), false, full ? full : captured.get(),
+                                     notes.get(), hasAllButLacking),
+                  c.exitCode);
+        if (full)
+            std::fclose(full);
+        EXPECT_EQ(captured.text(), c.out);
+        EXPECT_EQ(notes.text(), c.notes);
+        EXPECT_EQ(filesIn(dir.path()), c.files);
+    }
+}
+
 // A data test that gave no rate on a sample too small for one says why, after the
 // engine's own lines; a damaged sample keeps the engine's message alone.
 TEST(BenchRunAll, ADataTestWithoutRateSaysWhy)
@@ -225,11 +284,13 @@ TEST(BenchRunAll, ADataTestWithoutRateSaysWhy)
     Bytes garbage(8192);
     for (std::size_t i = 0; i < garbage.size(); ++i)
         garbage[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
+    const std::string noRate = "bench-run: no rate from: vorbisDecode vorbisEncode PPMDBench\n";
     const std::string tail = "Done.\n"
                              "bench-run: vorbisEncode gave no rate: its input {dir}/data.qzw is "
                              "empty\n"
                              "bench-run: PPMDBench gave no rate: its input {dir}/data.qzw is "
-                             "empty\n";
+                             "empty\n" +
+                             noRate;
     const struct {
         const char* name;
         Bytes sample;
@@ -249,7 +310,9 @@ TEST(BenchRunAll, ADataTestWithoutRateSaysWhy)
          "Input does not appear to be an Ogg bitstream.\n"
          "Cannot open {dir}/data.qzw for reading: No such file or directory\n"
          "(data.qzw is written by vorbisDecode on the same directory.)\n"
-         "Couldn't open file <{dir}/data.qzw>!\n"},
+         "Couldn't open file <{dir}/data.qzw>!\n"
+         "(data.qzw is written by vorbisDecode on the same directory.)\n" +
+             noRate},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,12 +320,141 @@ TEST(BenchRunAll, ADataTestWithoutRateSaysWhy)
         vorbistest::writeFile(dir.file("data.qz"), c.sample);
         const RunResult r =
             benchRun("--data-dir '" + dir.path() + "' vorbisDecode vorbisEncode PPMDBench");
-        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.out, "vorbisDecode 0\nvorbisEncode 0\nPPMDBench 0\n");
         std::string err = c.err;
         for (std::size_t p; (p = err.find("{dir}")) != std::string::npos;)
             err.replace(p, 5, dir.path());
         EXPECT_EQ(r.err, err);
+    }
+}
+
+// bench-run says what happened, and its exit code with it: an output that cannot be
+// written, a named data test without its file, a data directory that cannot be
+// used (said before any test: MMXAdd, named first, does not run), bad arguments in
+// any order, --help. The directory another user's, as root may write every one.
+TEST(BenchRunAll, SaysWhatHappenedWithItsExitCode)
+{
+    const std::string usage =
+        "usage: bench-run --list\n"
+        "       bench-run [--data-dir DIR] [--time] [--cpu N | --no-pin] NAME...\n"
+        "       bench-run [--data-dir DIR] [--time] [--cpu N | --no-pin] --all\n"
+        "       bench-run --help\n";
+    const std::string fullOutput =
+        "bench-run: cannot write the results on the standard output: No space left on device\n";
+    const std::string limit = std::to_string(kBenchMaxDataDirLength);
+    enum class Dir { Empty, Missing, RegularFile, AnotherUsers, OneTooLong };
+    const struct {
+        const char* name;
+        Dir dir;
+        std::string args;  // {dir} stands for the data directory, in all three texts
+        int exitCode;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"a named test into a full device", Dir::Empty, "MMXAdd >/dev/full", 4, "", fullOutput},
+        {"the list into a full device", Dir::Empty, "--list >/dev/full", 4, "", fullOutput},
+        {"a named data test without its file", Dir::Empty, "PPMDBench", 1, "PPMDBench 0\n",
+         "Couldn't open file <{dir}/data.qzw>!\n"
+         "(data.qzw is written by vorbisDecode on the same directory.)\n"
+         "bench-run: no rate from: PPMDBench\n"},
+        {"a missing data directory", Dir::Missing, "MMXAdd vorbisDecode", 3, "",
+         "bench-run: the data directory {dir} does not exist; nothing is run.\n"},
+        {"a regular file for the data directory", Dir::RegularFile, "--all", 3, "",
+         "bench-run: the data directory {dir} is not a directory; nothing is run.\n"},
+        {"another user's data directory", Dir::AnotherUsers, "MMXAdd PPMDBench", 3, "",
+         "bench-run: the data directory {dir} is not writable by this user (Permission denied), "
+         "and the data tests write their files there; nothing is run.\n"},
+        {"a data directory one character too long", Dir::OneTooLong, "MMXAdd vorbisEncode", 3, "",
+         "bench-run: the data directory {dir} is " + std::to_string(kBenchMaxDataDirLength + 1) +
+             " characters long, and the data tests take at most " + limit + "; nothing is run.\n"},
+        {"a bad argument before --list", Dir::Empty, "--bogus --list", 2, "",
+         "bench-run: unknown option \"--bogus\"\n" + usage},
+        {"a bad argument after --list", Dir::Empty, "--list --bogus", 2, "",
+         "bench-run: unknown option \"--bogus\"\n" + usage},
+        {"--help", Dir::Empty, "--time --help", 0, usage, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir base;
+        std::string dataDir = base.path();
+        switch (c.dir) {
+        case Dir::Empty: break;
+        case Dir::Missing: dataDir += "/missing"; break;
+        case Dir::RegularFile:
+            dataDir += "/file";
+            vorbistest::writeFile(dataDir, Bytes(10, 1));
+            break;
+        case Dir::AnotherUsers:
+            // Root's own, which others may read and enter; as the test's own user,
+            // one without write permission.
+            fs::permissions(dataDir, static_cast<fs::perms>(geteuid() == 0 ? 0755 : 0555));
+            break;
+        case Dir::OneTooLong:
+            dataDir += "/" + std::string(kBenchMaxDataDirLength - dataDir.size(), 'd');
+            ASSERT_EQ(dataDir.size(), kBenchMaxDataDirLength + 1);
+            ASSERT_TRUE(fs::create_directory(dataDir));
+            break;
+        }
+        const auto fill = [&](std::string text) {
+            for (std::size_t p; (p = text.find("{dir}")) != std::string::npos;)
+                text.replace(p, 5, dataDir);
+            return text;
+        };
+        const std::string args = "--data-dir '" + dataDir + "' " + c.args;
+        std::string said;
+        if (c.dir == Dir::AnotherUsers && geteuid() == 0) {
+            constexpr uid_t kOther = 1237;
+            said = testfiles::AsUser({kOther, kOther, {}}, [&] {
+                const RunResult r = benchRun(args);
+                return std::to_string(r.exitCode) + "\n" + r.out + "--\n" + r.err;
+            });
+        } else {
+            const RunResult r = benchRun(args);
+            said = std::to_string(r.exitCode) + "\n" + r.out + "--\n" + r.err;
+        }
+        EXPECT_EQ(said, std::to_string(c.exitCode) + "\n" + fill(c.out) + "--\n" + fill(c.err));
+        if (c.dir == Dir::AnotherUsers)
+            fs::permissions(dataDir, static_cast<fs::perms>(0700));
+    }
+}
+
+// The data tests refuse a directory longer than the one limit they take together,
+// and each says that limit, whichever file's path was too long: also where the
+// sample's shorter name would still fit.
+TEST(BenchRunAll, TheDataTestsSayOneLengthLimit)
+{
+    const std::string limit = std::to_string(kBenchMaxDataDirLength);
+    TempDir base;
+    for (const std::size_t length : {kBenchMaxDataDirLength + 1, kBenchMaxDataDirLength + 4}) {
+        const std::string dir =
+            base.path() + "/" + std::string(length - base.path().size() - 1, 'a' + length % 26);
+        ASSERT_EQ(dir.size(), length);
+        ASSERT_TRUE(fs::create_directory(dir));
+        const std::string vorbis = "Data directory is too long (" + std::to_string(length) +
+                                   " characters, at most " + limit + ").\n";
+        const struct {
+            const char* test;
+            std::string err;
+        } cases[] = {
+            {"vorbisDecode", vorbis},
+            {"vorbisEncode", vorbis},
+            {"PPMDBench",
+             "PPMDBench: the data directory is longer than " + limit + " characters\n"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.test) + " in a directory of " + std::to_string(length) +
+                         " characters");
+            const Entry* t = nullptr;
+            for (const Entry& e : benchrun::kTests)
+                if (std::string(e.name) == c.test)
+                    t = &e;
+            ASSERT_NE(t, nullptr);
+            const vorbistest::Call call = vorbistest::callCaptured(t->data, dir);
+            EXPECT_EQ(call.rate, 0);
+            EXPECT_EQ(call.err, c.err);
+        }
+        EXPECT_TRUE(fs::is_empty(dir));
     }
 }
 
@@ -358,7 +550,7 @@ TEST(BenchRunAll, TheRunLockFileIsOpenToEveryUserWhoMayWriteTheDirectoryAndNever
         };
         switch (c.setup) {
         case Setup::MadeByAnotherMember: {
-            EXPECT_EQ(runAs(kMaker).rfind("0\nvorbisDecode 0\n", 0), 0u);
+            EXPECT_EQ(runAs(kMaker).rfind("1\nvorbisDecode 0\n", 0), 0u);
             struct stat st {};
             ASSERT_EQ(stat(lock.c_str(), &st), 0);
             EXPECT_EQ(st.st_uid, kMaker);
@@ -374,7 +566,7 @@ TEST(BenchRunAll, TheRunLockFileIsOpenToEveryUserWhoMayWriteTheDirectoryAndNever
         }
         const std::string said = runAs(kOther);
         if (c.runs) {
-            EXPECT_EQ(said.rfind("0\nvorbisDecode 0\n", 0), 0u) << said;
+            EXPECT_EQ(said.rfind("1\nvorbisDecode 0\n", 0), 0u) << said;
             continue;
         }
         EXPECT_EQ(said, "3\nbench-run: the lock file " + lock +

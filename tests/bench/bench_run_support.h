@@ -50,10 +50,11 @@ inline RunResult benchRun(const std::string& args)
     return r;
 }
 
-// bench-run started with `args`, its standard output a pipe to this process.
+// bench-run started with `args`, its standard output a pipe to this process. It
+// starts with SIGPIPE at its default action, or ignored.
 class StartedRun {
 public:
-    explicit StartedRun(const std::vector<std::string>& args)
+    explicit StartedRun(const std::vector<std::string>& args, bool ignoreSigpipe = false)
     {
         int out[2];
         if (pipe(out) != 0)
@@ -68,6 +69,7 @@ public:
             dup2(out[1], STDOUT_FILENO);
             close(out[0]);
             close(out[1]);
+            signal(SIGPIPE, ignoreSigpipe ? SIG_IGN : SIG_DFL);
             execv(program.c_str(), argv.data());
             _exit(127);
         }
@@ -100,14 +102,32 @@ public:
             waitpid(pid_, &status, 0);
             pid_ = -1;
         }
-        if (out_ >= 0) {
-            close(out_);
-            out_ = -1;
+        closeOutput();
+        return status;
+    }
+
+    // Closes this end of the output, as a reader that has read enough does
+    // (head -n 1), and gives the wait status once the run has ended of itself.
+    int closeOutputAndWait()
+    {
+        closeOutput();
+        int status = 0;
+        if (pid_ > 0) {
+            waitpid(pid_, &status, 0);
+            pid_ = -1;
         }
         return status;
     }
 
 private:
+    void closeOutput()
+    {
+        if (out_ >= 0) {
+            close(out_);
+            out_ = -1;
+        }
+    }
+
     pid_t pid_ = -1;
     int out_ = -1;
 };

@@ -169,30 +169,66 @@ TEST(BenchRun, RefusesAProcessorOutsideTheAllowedSetAndBadArguments)
     EXPECT_NE(missing.err.find("usage:"), std::string::npos) << missing.err;
 }
 
-// --all removes the run's scratch files also when a signal ends it: here stale ones,
-// while the first test runs. The sample stays.
-TEST(BenchRun, AllRemovesTheScratchFilesWhenASignalEndsIt)
+// --all removes the run's scratch files also when a signal ends it, or a closed
+// output (bench-run --all | head -n 1): here stale ones, while the first tests run.
+// The sample stays. Tests named one by one leave them for the next call, also when
+// a signal ends the run.
+TEST(BenchRun, AllRemovesTheScratchFilesWhenASignalOrAClosedOutputEndsIt)
 {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::path(testing::TempDir()) / "bench_run_all";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const char* scratch[] = {"data.qzw", "data.qzo", "data.qzp"};
-    for (const char* name : {"data.qz", "data.qzw", "data.qzo", "data.qzp"})
-        std::ofstream(dir / name) << "stale";
+    enum class End { Sigterm, ClosedOutput, ClosedOutputSigpipeIgnored };
+    const struct {
+        const char* name;
+        std::vector<std::string> tests;
+        End end;
+        bool endedBy;  // the signal below, else the exit code
+        int code;
+        bool scratchStays;
+    } cases[] = {
+        {"SIGTERM", {"--all"}, End::Sigterm, true, SIGTERM, false},
+        {"a closed output", {"--all"}, End::ClosedOutput, true, SIGPIPE, false},
+        // The write fails instead: the output's exit code.
+        {"a closed output with SIGPIPE ignored",
+         {"--all"},
+         End::ClosedOutputSigpipeIgnored,
+         false,
+         4,
+         false},
+        {"SIGTERM, tests named one by one",
+         {"IntAdd", "IntSub"},
+         End::Sigterm,
+         true,
+         SIGTERM,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = fs::path(testing::TempDir()) / "bench_run_all";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const char* scratch[] = {"data.qzw", "data.qzo", "data.qzp"};
+        for (const char* name : {"data.qz", "data.qzw", "data.qzo", "data.qzp"})
+            std::ofstream(dir / name) << "stale";
 
-    benchruntest::StartedRun run({"--data-dir", dir.string(), "--all"});
-    ASSERT_TRUE(run.started());
-    // The first line comes after the first test: the handler is in place by then.
-    const std::string first = run.readLine();
-    const int status = run.end(SIGTERM);
+        std::vector<std::string> args{"--data-dir", dir.string()};
+        args.insert(args.end(), c.tests.begin(), c.tests.end());
+        benchruntest::StartedRun run(args, c.end == End::ClosedOutputSigpipeIgnored);
+        ASSERT_TRUE(run.started());
+        // The first line comes after the first test: the handler is in place by then.
+        // A closed output shows at the next test's line.
+        const std::string first = run.readLine();
+        const int status = c.end == End::Sigterm ? run.end(SIGTERM) : run.closeOutputAndWait();
 
-    EXPECT_EQ(first.rfind("IntAdd ", 0), 0u) << first;
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    for (const char* name : scratch)
-        EXPECT_FALSE(fs::exists(dir / name)) << name;
-    EXPECT_TRUE(fs::exists(dir / "data.qz"));
-    fs::remove_all(dir);
+        EXPECT_EQ(first.rfind("IntAdd ", 0), 0u) << first;
+        if (c.endedBy)
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.code) << status;
+        else
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.code) << status;
+        for (const char* name : scratch)
+            EXPECT_EQ(fs::exists(dir / name), c.scratchStays) << name;
+        EXPECT_TRUE(fs::exists(dir / "data.qz"));
+        fs::remove_all(dir);
+    }
 }
 
 }  // namespace

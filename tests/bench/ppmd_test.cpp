@@ -477,10 +477,12 @@ TEST(PpmdBench, FailuresPrintTheMessageAndGiveZero)
     ASSERT_FALSE(dir.path().empty());
     const std::string in = dir.path() + "/data.qzw";
 
-    // No input file.
+    // No input file: the test that makes it is named.
     testing::internal::CaptureStderr();
     EXPECT_EQ(runBench(dir.path()), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Couldn't open file <" + in + ">!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Couldn't open file <" + in +
+                  ">!\n(data.qzw is written by vorbisDecode on the same directory.)\n");
     EXPECT_FALSE(fs::exists(dir.path() + "/data.qzp"));
 
     // An output that cannot be created: a directory stands in its place.

@@ -298,7 +298,8 @@ TEST_P(DataFiles, EachBadFileGivesZeroWithItsMessage)
         << call.err;
     call = callCapturedWithin(PPMDBench, dir, 10);
     EXPECT_EQ(call.rate, 0);
-    EXPECT_EQ(call.err, withDir(kPpmdNoInput, dir));
+    EXPECT_EQ(call.err, withDir(kPpmdNoInput, dir) +
+                            "(data.qzw is written by vorbisDecode on the same directory.)\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(, DataFiles, testing::ValuesIn(kBadFiles), kRowName);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,10 +21,11 @@ namespace {
 constexpr size_t kPathBuffer = kBenchPathBufferSize;
 
 // The input's length, or 0 when it cannot be used: the job then reports the missing
-// file (or one that is not a regular file) itself.
-int64_t inputSize(const char* path)
+// file (or one that is not a regular file) itself. `error` gets the open's errno.
+int64_t inputSize(const char* path, int* error)
 {
     const bench::InputFile file = bench::openInputFile(path);
+    *error = file.error;
     if (file.fd < 0)
         return 0;
     ::close(file.fd);
@@ -55,7 +57,8 @@ long PPMDBench(char* dataDir)
     std::snprintf(inPath, sizeof inPath, "%s/%s", dataDir, kBenchScratchPcm);
     std::snprintf(outPath, sizeof outPath, "%s/%s", dataDir, kBenchScratchPpmd);
 
-    const int64_t size = inputSize(inPath);
+    int inputError = 0;
+    const int64_t size = inputSize(inPath, &inputError);
 
     bench::ppmd::PpmdJob job;
     job.inName = inPath;
@@ -71,6 +74,9 @@ long PPMDBench(char* dataDir)
         sw.stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
+        if (inputError == ENOENT)
+            std::fprintf(stderr, "(%s is written by vorbisDecode on the same directory.)\n",
+                         kBenchScratchPcm);
         return 0;
     }
 

@@ -1,5 +1,7 @@
 #include "vorbis_files.h"
 
+#include <bench/data_dir.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,9 +23,11 @@ bool buildDataPath(char (&buf)[kPathBufferSize], const char* dataDir, const char
     }
     std::size_t dirLen = std::strlen(dataDir);
     std::size_t nameLen = std::strlen(name);
-    if (dirLen + 1 + nameLen + 1 > kPathBufferSize) {
+    // One limit for every file, the one all the data tests take together: a
+    // directory that holds the sample but not the scratch files is of no use.
+    if (dirLen > kBenchMaxDataDirLength || dirLen + 1 + nameLen + 1 > kPathBufferSize) {
         std::fprintf(stderr, "Data directory is too long (%zu characters, at most %zu).\n", dirLen,
-                     kPathBufferSize - 1 - 1 - nameLen);
+                     kBenchMaxDataDirLength);
         return false;
     }
     std::memcpy(buf, dataDir, dirLen);

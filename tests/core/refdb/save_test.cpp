@@ -1,4 +1,5 @@
 #include "FileLock.h"
+#include "SaveLock.h"
 #include "core/Options.h"
 #include "core/ReplaceFile.h"
 #include "core/Results.h"
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -730,65 +732,155 @@ TEST(Save, AFileChangedUnderTheProgramLosesNoneOfItsSystems)
     }
 }
 
-// Two programs saving the same file at the same moment take turns: the
-// second sees what the first wrote and keeps it. Each round starts from the
-// same three systems; both saves start together.
-TEST(Save, TwoSavesAtOnceLoseNoSystem)
+// Two names of one file as two programs' working directories reach it:
+// a/results.xml and b/results.xml are the same shared/results.xml.
+enum class TwoNames { OneName, SymbolicLinks, HardLinks };
+
+struct TwoNamesCase {
+    const char* name;
+    TwoNames names;
+};
+
+const TwoNamesCase kTwoNamesCases[] = {
+    {.name = "one name", .names = TwoNames::OneName},
+    {.name = "symbolic links from two directories", .names = TwoNames::SymbolicLinks},
+    {.name = "hard links in two directories", .names = TwoNames::HardLinks},
+};
+
+// The layout of a row under dir: the shared file holding bytes, and the two
+// names that saves reach it by.
+struct TwoNamesLayout {
+    fs::path shared, a, b;
+};
+
+TwoNamesLayout MakeTwoNames(const TempDir& dir, TwoNames names, const std::string& bytes)
+{
+    for (const char* sub : {"shared", "a", "b"})
+        fs::create_directory(dir / sub);
+    TwoNamesLayout l{dir / "shared" / "results.xml", dir / "a" / "results.xml",
+                     dir / "b" / "results.xml"};
+    WriteBytes(l.shared, bytes);
+    switch (names) {
+    case TwoNames::OneName: l.a = l.b = l.shared; break;
+    case TwoNames::SymbolicLinks:
+        fs::create_symlink("../shared/results.xml", l.a);
+        fs::create_symlink("../shared/results.xml", l.b);
+        break;
+    case TwoNames::HardLinks:
+        fs::create_hard_link(l.shared, l.a);
+        fs::create_hard_link(l.shared, l.b);
+        break;
+    }
+    return l;
+}
+
+class TwoSavesAtOnce : public testing::TestWithParam<TwoNamesCase> {};
+
+// Two programs saving the same file at the same moment, by one name or by
+// two names of it, take turns: the second sees what the first wrote and
+// keeps it. Each round starts from the same three systems; both saves start
+// together.
+TEST_P(TwoSavesAtOnce, LoseNoSystem)
 {
     TempDir dir;
-    const fs::path file = dir / "results.xml";
+    const TwoNamesLayout names = MakeTwoNames(dir, GetParam().names, UsersFile());
     constexpr int kRounds = 50;
     int kept = 0;
     for (int round = 0; round < kRounds; ++round) {
-        WriteBytes(file, UsersFile());
+        // Written in place, so that hard links stay names of one file.
+        std::ofstream(names.shared, std::ios::binary | std::ios::trunc) << UsersFile();
         CGraphData a;
         CGraphData b;
-        a.LoadDatabase(file.string());
-        b.LoadDatabase(file.string());
+        a.LoadDatabase(names.a.string());
+        b.LoadDatabase(names.b.string());
         std::barrier start(2);
         FileWriteResult savedA;
         FileWriteResult savedB;
         std::thread other([&] {
             start.arrive_and_wait();
-            savedB = AddAndSave(b, file, "from B");
+            savedB = AddAndSave(b, names.b, "from B");
         });
         start.arrive_and_wait();
-        savedA = AddAndSave(a, file, "from A");
+        savedA = AddAndSave(a, names.a, "from A");
         other.join();
         ASSERT_TRUE(savedA.ok) << savedA.error;
         ASSERT_TRUE(savedB.ok) << savedB.error;
         CGraphData back;
-        back.LoadDatabase(file.string());
+        back.LoadDatabase(names.shared.string());
         std::vector<std::string> added(back.m_strShortDes + 4, back.m_strShortDes + back.m_nNumber);
         std::sort(added.begin(), added.end());
         kept += static_cast<int>(added.size());
         EXPECT_EQ(added, (std::vector<std::string>{"from A", "from B"})) << "round " << round;
-        EXPECT_FALSE(fs::exists(dir / "results.xml.bak"));
+        for (const fs::path& name : {names.shared, names.a, names.b})
+            EXPECT_FALSE(fs::exists(name.string() + ".bak"));
+    }
+    if (GetParam().names == TwoNames::HardLinks) {
+        EXPECT_EQ(fs::hard_link_count(names.shared), 3u) << "still one file";
     }
     std::cout << "[ COUNTS   ] systems added in " << kRounds
               << " rounds of two saves at once: " << 2 * kRounds << ", on disk afterwards: " << kept
               << "\n";
 }
 
+INSTANTIATE_TEST_SUITE_P(Save, TwoSavesAtOnce, testing::ValuesIn(kTwoNamesCases), kRowName);
+
 // A save waits a few seconds for the lock of another, then is refused with
-// the reason; the file stays as it was.
-TEST(Save, ASaveThatCannotHaveTheLockIsRefused)
+// the reason; the file stays as it was. The other is an older version,
+// which takes the lock file beside the name it saves by, or a save by
+// another name of the file.
+struct HeldLockCase {
+    const char* name;
+    TwoNames names;
+    bool olderVersion;  // else a save through a/results.xml holds its lock
+    const char* held;   // the words that name what is held
+};
+
+const HeldLockCase kHeldLockCases[] = {
+    {.name = "an older version by the same name",
+     .names = TwoNames::OneName,
+     .olderVersion = true,
+     .held = "results.xml.lock\""},
+    {.name = "a save through a hard link in another directory",
+     .names = TwoNames::HardLinks,
+     .olderVersion = false,
+     .held = "a lock on the file itself"},
+};
+
+class HeldLock : public testing::TestWithParam<HeldLockCase> {};
+
+TEST_P(HeldLock, KeepsASaveOutAndItIsRefused)
 {
+    const HeldLockCase& c = GetParam();
     TempDir dir;
-    const fs::path file = dir / "results.xml";
-    WriteBytes(file, UsersFile());
+    const TwoNamesLayout names = MakeTwoNames(dir, c.names, UsersFile());
     CGraphData db;
-    db.LoadDatabase(file.string());
-    FileLock other;
-    ASSERT_EQ(other.TryLock((dir / "results.xml.lock").string()), FileLock::Result::Acquired);
-    const FileWriteResult refused = AddAndSave(db, file, "waited");
+    db.LoadDatabase(names.b.string());
+    FileLock older;
+    SaveLock save;
+    if (c.olderVersion)
+        ASSERT_EQ(older.TryLock(names.b.string() + ".lock"), FileLock::Result::Acquired);
+    else
+        ASSERT_EQ(save.Lock(names.a.string(), 0), FileLock::Result::Acquired);
+    const FileWriteResult refused = AddAndSave(db, names.b, "waited");
     EXPECT_FALSE(refused.ok);
-    EXPECT_NE(refused.error.find("is being saved by another program"), std::string::npos)
+    EXPECT_NE(refused.error.find("\"" + names.b.string() +
+                                 "\" is being saved by another program, which has held "),
+              std::string::npos)
         << refused.error;
-    EXPECT_EQ(ReadBytes(file), UsersFile());
-    other.Release();
-    ASSERT_TRUE(AddAndSave(db, file, "now").ok);
+    EXPECT_NE(refused.error.find(std::string(c.held) + " for more than 5 seconds; nothing was "
+                                                       "written, try again"),
+              std::string::npos)
+        << refused.error;
+    EXPECT_EQ(ReadBytes(names.shared), UsersFile());
+    older.Release();
+    save.Release();
+    ASSERT_TRUE(AddAndSave(db, names.b, "now").ok);
+    CGraphData back;
+    back.LoadDatabase(names.shared.string());
+    EXPECT_EQ(back.m_strShortDes[back.m_nNumber - 1], "now");
 }
+
+INSTANTIATE_TEST_SUITE_P(Save, HeldLock, testing::ValuesIn(kHeldLockCases), kRowName);
 
 // The lock file of the saves holds no data: every user who may write the
 // file can take it, whatever the umask of the one who made it (made 0644, it

@@ -113,8 +113,7 @@ TEST_P(SaveLockOfOneFile, IsTakenInTurnsByEveryNameOfIt)
         ASSERT_EQ(older.TryLock(held + ".lock"), FileLock::Result::Acquired);
 
     SaveLock second;
-    EXPECT_EQ(second.Lock(taken, 0),
-              c.waits ? FileLock::Result::Busy : FileLock::Result::Acquired);
+    EXPECT_EQ(second.Lock(taken, 0), c.waits ? FileLock::Result::Busy : FileLock::Result::Acquired);
     EXPECT_EQ(second.Held(), !c.waits);
     second.Release();
     save.Release();

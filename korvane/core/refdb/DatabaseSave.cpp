@@ -187,11 +187,14 @@ FileWriteResult CGraphData::KeepOldAndWrite(const CGraphData& theirs, const std:
     const bool changed = !(m_file.known && m_file.name == fileName &&
                            SameFileVersion(m_file.stat, theirs.m_file.stat));
     const int held = m_nNumber - 1;
-    const std::string why = !theirs.m_file.whole
-                                ? "could not be read whole (" + theirs.m_file.problem + ")"
-                                : "holds fewer systems (" + std::to_string(theirs.m_nNumber - 1) +
-                                      ") than were read from it (" +
-                                      std::to_string(m_file.number - 1) + ")";
+    const std::string read = std::to_string(m_file.number - 1);
+    // The built-in system stands in for an empty file, which holds none.
+    const std::string why =
+        !theirs.m_file.whole ? "could not be read whole (" + theirs.m_file.problem + ")"
+        : theirs.m_file.stat.st_size == 0
+            ? "is empty: it holds none of the " + read + " systems that were read from it"
+            : "holds fewer systems (" + std::to_string(theirs.m_nNumber - 1) +
+                  ") than were read from it (" + read + ")";
     const RegularFileRead old = ReadRegularFile(fileName, kMaxFileBytes);
     if (!old.ok() || !SameFileVersion(old.st, theirs.m_file.stat))
         return Refused("\"" + fileName + "\" changed while it was read; try again");

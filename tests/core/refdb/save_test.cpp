@@ -59,7 +59,23 @@ struct NotWholeCase {
     // file it no longer holds.
     const char* writes = nullptr;
     const char* dropped = nullptr;
+    // When given: the end of the refusal's words, BAK and FILE standing for
+    // the backup's path and the file's.
+    const char* refusal = nullptr;
 };
+
+// The words with BAK and FILE replaced by the paths of the backup and the
+// file.
+std::string WithPaths(std::string words, const fs::path& backup, const fs::path& file)
+{
+    for (const auto& [token, path] : {std::pair{std::string("BAK"), backup.string()},
+                                      std::pair{std::string("FILE"), file.string()}}) {
+        for (std::size_t at = words.find(token); at != std::string::npos;
+             at = words.find(token, at + path.size()))
+            words.replace(at, token.size(), path);
+    }
+    return words;
+}
 
 // Files that are not read whole, each a change of the users' file or a file
 // of their own.
@@ -112,6 +128,11 @@ std::vector<NotWholeCase> NotWholeCases()
          .bytes = File(2, {sixty[0], sixty[1], sixty[2]}),
          .problem = "below the 3 systems",
          .expect = Expect::KeptInBackup},
+        {.name = "Number one short of the systems",
+         .kind = Kind::Bytes,
+         .bytes = File(3, {sixty[0], sixty[1], sixty[2]}),
+         .problem = "its Number (3) is below the 3 systems it holds",
+         .expect = Expect::KeptInBackup},
         {.name = "more systems than slots",
          .kind = Kind::Bytes,
          .bytes = File(50, sixty),
@@ -133,31 +154,40 @@ std::vector<NotWholeCase> NotWholeCases()
          .bytes = "<<" + users,
          .problem = "damaged",
          .expect = Expect::Refused,
-         .oldBackup = "an older copy"},
+         .oldBackup = "an older copy",
+         .refusal = "its copy \"BAK\" already exists with other content; move one of them away"},
         {.name = "a FIFO of the backup's name is there",
          .kind = Kind::Bytes,
          .bytes = "<<" + users,
          .problem = "damaged",
          .expect = Expect::Refused,
-         .backupIs = "a FIFO"},
+         .backupIs = "a FIFO",
+         .refusal = "its copy \"BAK\" already exists and is a FIFO, not a file; move it away"},
         {.name = "a directory of the backup's name is there",
          .kind = Kind::Bytes,
          .bytes = "<<" + users,
          .problem = "damaged",
          .expect = Expect::Refused,
-         .backupIs = "a directory"},
+         .backupIs = "a directory",
+         .refusal = "its copy \"BAK\" already exists and is a directory, not a file; move it away"},
         {.name = "the backup's name is a second name of the file",
          .kind = Kind::Bytes,
          .bytes = "<<" + users,
          .problem = "damaged",
          .expect = Expect::Refused,
-         .backupIs = "a hard link"},
+         .backupIs = "a hard link",
+         .refusal = "its copy \"BAK\" is the same file as \"FILE\" (a second name of it, or a "
+                    "link to it), so no copy of it can be kept there; nothing was written: move "
+                    "\"BAK\" away"},
         {.name = "the backup's name is a symbolic link to the file",
          .kind = Kind::Bytes,
          .bytes = "<<" + users,
          .problem = "damaged",
          .expect = Expect::Refused,
-         .backupIs = "a symbolic link"},
+         .backupIs = "a symbolic link",
+         .refusal = "its copy \"BAK\" is the same file as \"FILE\" (a second name of it, or a "
+                    "link to it), so no copy of it can be kept there; nothing was written: move "
+                    "\"BAK\" away"},
         {.name = "over the size cap",
          .kind = Kind::OverCap,
          .bytes = users,
@@ -381,7 +411,7 @@ std::vector<NotWholeCase> NotWholeCases()
          .kind = Kind::Bytes,
          .bytes = secondHolds("CPU", "\xF0\xD2\xCF\xC3\xC5\xD3\xD3\xCF\xD2",
                               "<?xml version=\"1.0\" encoding=\"KOI8-R\"?>"),
-         .problem = "it is declared KOI8-R, but the program reads it as code page 1252",
+         .problem = "it is declared \"KOI8-R\", but the program reads it as code page 1252",
          .expect = Expect::KeptInBackup,
          .cpu = "\u00F0\u00D2\u00CF\u00C3\u00C5\u00D3\u00D3\u00CF\u00D2",
          .writes = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>",
@@ -399,7 +429,7 @@ std::vector<NotWholeCase> NotWholeCases()
         {.name = "a byte-order mark under an ISO-8859-1 declaration",
          .kind = Kind::Bytes,
          .bytes = "\xEF\xBB\xBF" + users,
-         .problem = "it begins with a UTF-8 byte-order mark but is declared ISO-8859-1",
+         .problem = "it begins with a UTF-8 byte-order mark but is declared \"ISO-8859-1\"",
          .expect = Expect::KeptInBackup,
          .cpu = "second",
          .dropped = "\xEF\xBB\xBF"},
@@ -520,21 +550,18 @@ TEST_P(FileNotReadWhole, IsReportedAndSavingNeverDestroysIt)
             ASSERT_EQ(::stat(file.c_str(), &after), 0);
             EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a new one";
         }
+        if (c.refusal) {
+            // The words name the copy as the one to move, and say what it is.
+            EXPECT_EQ(saved.error, "\"" + file.string() + "\" could not be read whole, and " +
+                                       WithPaths(c.refusal, backup, file))
+                << saved.error;
+        }
         if (backupIsFile) {
             // The copy would be the file: nothing is kept, nothing written.
-            EXPECT_NE(saved.error.find("\"" + backup.string() + "\" is the same file as \"" +
-                                       file.string() + "\""),
-                      std::string::npos)
-                << saved.error;
-            EXPECT_NE(saved.error.find("nothing was written"), std::string::npos) << saved.error;
             EXPECT_TRUE(backupIs == "a symbolic link" ? fs::is_symlink(backup)
                                                       : fs::hard_link_count(file) == 2);
             std::cout << "[ SAID     ] " << saved.error << "\n";
         } else if (c.backupIs) {
-            EXPECT_NE(saved.error.find(std::string("results.xml.bak\" already exists and is ") +
-                                       c.backupIs),
-                      std::string::npos)
-                << saved.error;
             EXPECT_TRUE(c.backupIs == std::string("a FIFO") ? fs::is_fifo(backup)
                                                             : fs::is_directory(backup));
         }
@@ -552,10 +579,15 @@ TEST_P(FileNotReadWhole, IsReportedAndSavingNeverDestroysIt)
         EXPECT_NE(original.find(c.dropped), std::string::npos);
         EXPECT_EQ(now.find(c.dropped), std::string::npos) << "the Add drops " << c.dropped;
     }
-    // The new file holds what could be read and the added system.
+    // The new file holds what could be read and the added system, as many
+    // as the note says.
     CGraphData back;
     back.LoadDatabase(file.string());
     EXPECT_TRUE(back.ReadWhole()) << back.ReadProblem();
+    EXPECT_NE(saved.note.find(", and the " + std::to_string(back.m_nNumber - 1) +
+                              " systems held here were written to it."),
+              std::string::npos)
+        << saved.note;
     if (c.cpu) {
         EXPECT_EQ(back.m_strCPU[2], XmlHoldableText(c.cpu)) << "the text as read, as written";
         EXPECT_EQ(back.m_nValue[0][2], c.overall);
@@ -679,6 +711,11 @@ TEST(Save, AFileChangedUnderTheProgramLosesNoneOfItsSystems)
         larger.push_back(
             SystemLines(i, std::vector<std::string>(11, names[i - 1]), std::vector<int>(38, i)));
     }
+    // Another database of as many systems as were read, and one of fewer.
+    std::vector<std::vector<std::string>> others;
+    for (int i = 1; i <= 3; ++i)
+        others.push_back(SystemLines(i, std::vector<std::string>(11, "other " + std::to_string(i)),
+                                     std::vector<int>(38, i)));
     std::tm date{};
     const struct {
         const char* name;
@@ -697,12 +734,32 @@ TEST(Save, AFileChangedUnderTheProgramLosesNoneOfItsSystems)
          {"first", "second", "third", "added here"},
          true,
          "damaged"},
-        {"emptied", "", {"first", "second", "third", "added here"}, true, "holds fewer systems"},
+        {"emptied",
+         "",
+         {"first", "second", "third", "added here"},
+         true,
+         "had been changed since this program read it, and is empty: it holds none of the 3 "
+         "systems that were read from it. Its old content was kept in \"BAK\", and the 4 "
+         "systems held here were written to it."},
+        {"replaced by a database of fewer systems",
+         File(3, {others[0], others[1]}),
+         {"first", "second", "third", "added here"},
+         true,
+         "had been changed since this program read it, and holds fewer systems (2) than were "
+         "read from it (3). Its old content was kept in \"BAK\", and the 4 systems held here "
+         "were written to it."},
+        {"replaced by another database of as many systems",
+         File(4, others),
+         {"other 1", "other 2", "other 3", "added here"},
+         false,
+         "had been changed since this program read it. Its 3 systems were kept, and the system "
+         "added here was written after them."},
         {"replaced by another instance's larger database",
          File(6, larger),
          {"first", "second", "third", "other 1", "other 2", "added here"},
          false,
-         "Its 5 systems were kept"},
+         "had been changed since this program read it. Its 5 systems were kept, and the system "
+         "added here was written after them."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -717,7 +774,9 @@ TEST(Save, AFileChangedUnderTheProgramLosesNoneOfItsSystems)
 
         const FileWriteResult saved = AddAndSave(db, file, "added here");
         ASSERT_TRUE(saved.ok) << saved.error;
-        EXPECT_NE(saved.note.find(c.note), std::string::npos) << saved.note;
+        EXPECT_NE(saved.note.find(WithPaths(c.note, dir / "results.xml.bak", file)),
+                  std::string::npos)
+            << saved.note;
         CGraphData back;
         back.LoadDatabase(file.string());
         EXPECT_TRUE(back.ReadWhole()) << back.ReadProblem();

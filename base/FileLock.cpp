@@ -107,6 +107,70 @@ FileLock::Result FileLock::Lock(const std::string& path, int waitMs)
     }
 }
 
+FileLock::Result FileLock::TryLockExistingFile(const std::string& path)
+{
+    Release();
+    m_err = 0;
+    // Each round opens the file the name stands for; a rename that replaces
+    // it between the open and the lock sends the round back, and a few
+    // rounds settle that.
+    for (int round = 0; round < 3; ++round) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            m_err = errno;
+            return Result::NoFile;
+        }
+        if (!S_ISREG(st.st_mode))
+            return Result::NoFile;
+        // Only a regular file is opened: opening a device or a FIFO may do
+        // more than a look would.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            m_err = errno;
+            if (m_err == ENOENT)
+                continue;
+            return Result::Failed;
+        }
+        struct stat opened {};
+        int rc = ::fstat(fd, &opened);
+        if (rc == 0 && !S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            continue;
+        }
+        if (rc == 0) {
+            do
+                rc = ::flock(fd, LOCK_EX | LOCK_NB);
+            while (rc != 0 && errno == EINTR);
+        }
+        if (rc != 0) {
+            const int err = errno;
+            ::close(fd);
+            if (err == EWOULDBLOCK)
+                return Result::Busy;
+            m_err = err;
+            return Result::Failed;
+        }
+        struct stat now {};
+        if (::stat(path.c_str(), &now) == 0 && now.st_dev == opened.st_dev &&
+            now.st_ino == opened.st_ino) {
+            m_fd = fd;
+            return Result::Acquired;
+        }
+        ::flock(fd, LOCK_UN);
+        ::close(fd);
+    }
+    m_err = EAGAIN;
+    return Result::Failed;
+}
+
+bool FileLock::Holds(const std::string& path) const
+{
+    struct stat held {};
+    struct stat named {};
+    return m_fd >= 0 && ::fstat(m_fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 void FileLock::Release()
 {
     if (m_fd < 0)

@@ -37,6 +37,16 @@ public:
     Result TryLock(const std::string& path);
     // The same, asking again until the lock is free or waitMs have passed.
     Result Lock(const std::string& path, int waitMs);
+    // Takes the lock on the regular file that path names (a symbolic link
+    // is followed) without waiting, through a read-only descriptor; nothing
+    // is made. NoFile when there is no file of that name or it is not a
+    // regular file, Failed when it cannot be opened or locked (Error). Once
+    // the lock is held the name is looked at again: a file renamed over it
+    // in between is locked in its place, so that what is held is the file
+    // the name stands for.
+    Result TryLockExistingFile(const std::string& path);
+    // Whether the file this object holds locked is the one path names.
+    bool Holds(const std::string& path) const;
     void Release();
     bool Held() const { return m_fd >= 0; }
     // The errno of the last NoFile, Link or Failed.

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/ChildProcess.h"
+
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
@@ -171,13 +175,24 @@ TEST_F(SettingsFile, EdgesOfTheFile)
 
 TEST_F(SettingsFile, UnreadableFileIsReported)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     Write("mail.server = elsewhere\n", 0000);
-    const Settings s = Settings::FromFile(path);
-    ASSERT_EQ(s.Problems().size(), 1u);
-    EXPECT_NE(s.Problems()[0].find("Permission denied"), std::string::npos);
-    EXPECT_EQ(s.Get(Settings::kMailServer), "localhost");
+    const auto load = [&] {
+        const Settings s = Settings::FromFile(path);
+        std::string said;
+        for (const std::string& problem : s.Problems())
+            said += problem + "; ";
+        return said + "mail.server = " + s.Get(Settings::kMailServer);
+    };
+    // Root reads every file: another user, who may reach the file but not
+    // read it, loads it.
+    std::string said;
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
+        said = testfiles::AsUser({1234, 1234, {}}, load);
+    } else {
+        said = load();
+    }
+    EXPECT_EQ(said, path + ": " + std::strerror(EACCES) + "; mail.server = localhost");
 }
 
 TEST_F(SettingsFile, ADirectoryInPlaceOfTheFileIsReported)

@@ -132,14 +132,14 @@ std::string EncodingProblem(std::string_view bytes, const XmlDeclaration& declar
             const std::string name = Lowered(declared);
             if (encoding.bom && !IsUtf8Name(name))
                 return "it begins with a UTF-8 byte-order mark but is declared " +
-                       std::string(declared) + "; the program reads it as " + readAs;
+                       Quoted(declared) + "; the program reads it as " + readAs;
             const bool named = encoding.utf8
                                    ? IsUtf8Name(name)
                                    : std::find(std::begin(kCp1252Names), std::end(kCp1252Names),
                                                name) != std::end(kCp1252Names);
             if (!named)
-                return "it is declared " + std::string(declared) +
-                       ", but the program reads it as " + readAs;
+                return "it is declared " + Quoted(declared) + ", but the program reads it as " +
+                       readAs;
             return {};
         }
     }

@@ -1,7 +1,7 @@
 #include "refdb/GraphData.h"
 
-#include "FileLock.h"
 #include "RegularFile.h"
+#include "SaveLock.h"
 #include "refdb/TextMembers.h"
 
 #include <algorithm>
@@ -18,17 +18,20 @@ FileWriteResult Refused(std::string error)
     return refused;
 }
 
-// Takes the lock that saves of the same file take turns through; returns why
-// it could not be had, empty when it is held.
-std::string LockForSave(FileLock& lock, const std::string& fileName)
+// Takes the lock that saves of the same file take turns through, by any of
+// its names; returns why it could not be had, empty when it is held.
+std::string LockForSave(SaveLock& lock, const std::string& fileName)
 {
-    const std::string lockName = fileName + ".lock";
     const int waitMs = CGraphData::kSaveLockWaitMs;
-    switch (lock.Lock(lockName, waitMs)) {
+    const FileLock::Result r = lock.Lock(fileName, waitMs);
+    const std::string& lockName = lock.FailedPath();
+    switch (r) {
     case FileLock::Result::Acquired: return {};
     case FileLock::Result::Busy:
-        return "\"" + fileName + "\" is being saved by another program, which has held \"" +
-               lockName + "\" for more than " + std::to_string(waitMs / 1000) +
+        return "\"" + fileName + "\" is being saved by another program, which has held " +
+               (lock.FailedPart() == SaveLock::Part::File ? "a lock on the file itself"
+                                                          : "\"" + lockName + "\"") +
+               " for more than " + std::to_string(waitMs / 1000) +
                " seconds; nothing was written, try again";
     case FileLock::Result::Link:
         return "\"" + fileName + "\" is left as it is: its lock file \"" + lockName +
@@ -116,10 +119,11 @@ FileWriteResult CGraphData::SaveDatabase(const std::string& fileName)
     if (m_nNumber < kGraphSlots)
         ++m_nNumber;
 
-    // Saves of the same file, by this program or another Korvane, take turns
-    // from the look at the file to the rename, so that each one sees what the
-    // one before it wrote and keeps it.
-    FileLock lock;
+    // Saves of the same file, by this program or another Korvane, by this
+    // name or another of the file's, take turns from the look at the file to
+    // the rename, so that each one sees what the one before it wrote and
+    // keeps it.
+    SaveLock lock;
     if (std::string busy = LockForSave(lock, fileName); !busy.empty())
         return Refused(std::move(busy));
 
@@ -183,11 +187,14 @@ FileWriteResult CGraphData::KeepOldAndWrite(const CGraphData& theirs, const std:
     const bool changed = !(m_file.known && m_file.name == fileName &&
                            SameFileVersion(m_file.stat, theirs.m_file.stat));
     const int held = m_nNumber - 1;
-    const std::string why = !theirs.m_file.whole
-                                ? "could not be read whole (" + theirs.m_file.problem + ")"
-                                : "holds fewer systems (" + std::to_string(theirs.m_nNumber - 1) +
-                                      ") than were read from it (" +
-                                      std::to_string(m_file.number - 1) + ")";
+    const std::string read = std::to_string(m_file.number - 1);
+    // The built-in system stands in for an empty file, which holds none.
+    const std::string why =
+        !theirs.m_file.whole ? "could not be read whole (" + theirs.m_file.problem + ")"
+        : theirs.m_file.stat.st_size == 0
+            ? "is empty: it holds none of the " + read + " systems that were read from it"
+            : "holds fewer systems (" + std::to_string(theirs.m_nNumber - 1) +
+                  ") than were read from it (" + read + ")";
     const RegularFileRead old = ReadRegularFile(fileName, kMaxFileBytes);
     if (!old.ok() || !SameFileVersion(old.st, theirs.m_file.stat))
         return Refused("\"" + fileName + "\" changed while it was read; try again");

@@ -71,10 +71,12 @@ public:
     // kept (it holds other bytes already, it is the file itself under a
     // second name or through a link, the file cannot be read at all) the
     // write is refused, with the reason. The result's note says which of
-    // the two happened. Saves of the same file take turns through a lock on
-    // fileName + ".lock", held from the look at the file through the rename;
-    // one that cannot have it within kSaveLockWaitMs is refused, as is one
-    // whose lock file is a symbolic link.
+    // the two happened. Saves of the same file take turns, by whatever name
+    // they reach it, through a SaveLock (fileName + ".lock" as older
+    // versions take it, the lock file beside the file a symbolic link leads
+    // to, and the file itself), held from the look at the file through the
+    // rename; one that cannot have it within kSaveLockWaitMs is refused, as
+    // is one whose lock file is a symbolic link.
     FileWriteResult SaveDatabase(const std::string& fileName);
     static constexpr int kSaveLockWaitMs = 5000;
 

@@ -253,6 +253,19 @@ std::vector<EncodingCase> EncodingCases()
          .shortDes = kShortDesAsUtf8,
          .l1Read = "good \u00FF byte",
          .problem = nullptr},
+        // U+FFFD itself is UTF-8 like any other character.
+        {.name = "no declaration, a U+FFFD",
+         .prefix = "",
+         .l1 = "real \xEF\xBF\xBD byte",
+         .shortDes = kShortDesAsUtf8,
+         .l1Read = "real \uFFFD byte",
+         .problem = nullptr},
+        {.name = "an empty encoding's name",
+         .prefix = "<?xml version=\"1.0\" encoding=\"\"?>\r\n",
+         .l1 = kBadL1,
+         .shortDes = kShortDesAsCp1252,
+         .l1Read = "bad \u00FF byte",
+         .problem = "it is declared \"\", but the program reads it as code page 1252"},
         {.name = "no declaration, a byte that is not UTF-8",
          .prefix = "",
          .l1 = kBadL1,
@@ -267,14 +280,14 @@ std::vector<EncodingCase> EncodingCases()
          .l1 = kGoodL1,
          .shortDes = kShortDesAsUtf8,
          .l1Read = "good \u00FF byte",
-         .problem = "it begins with a UTF-8 byte-order mark but is declared ISO-8859-1; the "
+         .problem = "it begins with a UTF-8 byte-order mark but is declared \"ISO-8859-1\"; the "
                     "program reads it as UTF-8"},
         {.name = "the byte-order mark under an ISO-8859-1 declaration, a byte that is not UTF-8",
          .prefix = "\xEF\xBB\xBF" + latin,
          .l1 = kBadL1,
          .shortDes = kShortDesAsCp1252,
          .l1Read = "bad \u00FF byte",
-         .problem = "it begins with a UTF-8 byte-order mark but is declared ISO-8859-1; the "
+         .problem = "it begins with a UTF-8 byte-order mark but is declared \"ISO-8859-1\"; the "
                     "program reads it as code page 1252"},
     };
 }

@@ -1,4 +1,5 @@
 #include "FileLock.h"
+#include "SaveLock.h"
 #include "core/Options.h"
 #include "core/ReplaceFile.h"
 #include "core/Results.h"
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -57,7 +59,23 @@ struct NotWholeCase {
     // file it no longer holds.
     const char* writes = nullptr;
     const char* dropped = nullptr;
+    // When given: the end of the refusal's words, BAK and FILE standing for
+    // the backup's path and the file's.
+    const char* refusal = nullptr;
 };
+
+// The words with BAK and FILE replaced by the paths of the backup and the
+// file.
+std::string WithPaths(std::string words, const fs::path& backup, const fs::path& file)
+{
+    for (const auto& [token, path] : {std::pair{std::string("BAK"), backup.string()},
+                                      std::pair{std::string("FILE"), file.string()}}) {
+        for (std::size_t at = words.find(token); at != std::string::npos;
+             at = words.find(token, at + path.size()))
+            words.replace(at, token.size(), path);
+    }
+    return words;
+}
 
 // Files that are not read whole, each a change of the users' file or a file
 // of their own.
@@ -110,6 +128,11 @@ std::vector<NotWholeCase> NotWholeCases()
          .bytes = File(2, {sixty[0], sixty[1], sixty[2]}),
          .problem = "below the 3 systems",
          .expect = Expect::KeptInBackup},
+        {.name = "Number one short of the systems",
+         .kind = Kind::Bytes,
+         .bytes = File(3, {sixty[0], sixty[1], sixty[2]}),
+         .problem = "its Number (3) is below the 3 systems it holds",
+         .expect = Expect::KeptInBackup},
         {.name = "more systems than slots",
          .kind = Kind::Bytes,
          .bytes = File(50, sixty),
@@ -131,31 +154,40 @@ std::vector<NotWholeCase> NotWholeCases()
          .bytes = "<<" + users,
          .problem = "damaged",
          .expect = Expect::Refused,
-         .oldBackup = "an older copy"},
+         .oldBackup = "an older copy",
+         .refusal = "its copy \"BAK\" already exists with other content; move one of them away"},
         {.name = "a FIFO of the backup's name is there",
          .kind = Kind::Bytes,
          .bytes = "<<" + users,
          .problem = "damaged",
          .expect = Expect::Refused,
-         .backupIs = "a FIFO"},
+         .backupIs = "a FIFO",
+         .refusal = "its copy \"BAK\" already exists and is a FIFO, not a file; move it away"},
         {.name = "a directory of the backup's name is there",
          .kind = Kind::Bytes,
          .bytes = "<<" + users,
          .problem = "damaged",
          .expect = Expect::Refused,
-         .backupIs = "a directory"},
+         .backupIs = "a directory",
+         .refusal = "its copy \"BAK\" already exists and is a directory, not a file; move it away"},
         {.name = "the backup's name is a second name of the file",
          .kind = Kind::Bytes,
          .bytes = "<<" + users,
          .problem = "damaged",
          .expect = Expect::Refused,
-         .backupIs = "a hard link"},
+         .backupIs = "a hard link",
+         .refusal = "its copy \"BAK\" is the same file as \"FILE\" (a second name of it, or a "
+                    "link to it), so no copy of it can be kept there; nothing was written: move "
+                    "\"BAK\" away"},
         {.name = "the backup's name is a symbolic link to the file",
          .kind = Kind::Bytes,
          .bytes = "<<" + users,
          .problem = "damaged",
          .expect = Expect::Refused,
-         .backupIs = "a symbolic link"},
+         .backupIs = "a symbolic link",
+         .refusal = "its copy \"BAK\" is the same file as \"FILE\" (a second name of it, or a "
+                    "link to it), so no copy of it can be kept there; nothing was written: move "
+                    "\"BAK\" away"},
         {.name = "over the size cap",
          .kind = Kind::OverCap,
          .bytes = users,
@@ -379,7 +411,7 @@ std::vector<NotWholeCase> NotWholeCases()
          .kind = Kind::Bytes,
          .bytes = secondHolds("CPU", "\xF0\xD2\xCF\xC3\xC5\xD3\xD3\xCF\xD2",
                               "<?xml version=\"1.0\" encoding=\"KOI8-R\"?>"),
-         .problem = "it is declared KOI8-R, but the program reads it as code page 1252",
+         .problem = "it is declared \"KOI8-R\", but the program reads it as code page 1252",
          .expect = Expect::KeptInBackup,
          .cpu = "\u00F0\u00D2\u00CF\u00C3\u00C5\u00D3\u00D3\u00CF\u00D2",
          .writes = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>",
@@ -397,7 +429,7 @@ std::vector<NotWholeCase> NotWholeCases()
         {.name = "a byte-order mark under an ISO-8859-1 declaration",
          .kind = Kind::Bytes,
          .bytes = "\xEF\xBB\xBF" + users,
-         .problem = "it begins with a UTF-8 byte-order mark but is declared ISO-8859-1",
+         .problem = "it begins with a UTF-8 byte-order mark but is declared \"ISO-8859-1\"",
          .expect = Expect::KeptInBackup,
          .cpu = "second",
          .dropped = "\xEF\xBB\xBF"},
@@ -518,21 +550,18 @@ TEST_P(FileNotReadWhole, IsReportedAndSavingNeverDestroysIt)
             ASSERT_EQ(::stat(file.c_str(), &after), 0);
             EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a new one";
         }
+        if (c.refusal) {
+            // The words name the copy as the one to move, and say what it is.
+            EXPECT_EQ(saved.error, "\"" + file.string() + "\" could not be read whole, and " +
+                                       WithPaths(c.refusal, backup, file))
+                << saved.error;
+        }
         if (backupIsFile) {
             // The copy would be the file: nothing is kept, nothing written.
-            EXPECT_NE(saved.error.find("\"" + backup.string() + "\" is the same file as \"" +
-                                       file.string() + "\""),
-                      std::string::npos)
-                << saved.error;
-            EXPECT_NE(saved.error.find("nothing was written"), std::string::npos) << saved.error;
             EXPECT_TRUE(backupIs == "a symbolic link" ? fs::is_symlink(backup)
                                                       : fs::hard_link_count(file) == 2);
             std::cout << "[ SAID     ] " << saved.error << "\n";
         } else if (c.backupIs) {
-            EXPECT_NE(saved.error.find(std::string("results.xml.bak\" already exists and is ") +
-                                       c.backupIs),
-                      std::string::npos)
-                << saved.error;
             EXPECT_TRUE(c.backupIs == std::string("a FIFO") ? fs::is_fifo(backup)
                                                             : fs::is_directory(backup));
         }
@@ -550,10 +579,15 @@ TEST_P(FileNotReadWhole, IsReportedAndSavingNeverDestroysIt)
         EXPECT_NE(original.find(c.dropped), std::string::npos);
         EXPECT_EQ(now.find(c.dropped), std::string::npos) << "the Add drops " << c.dropped;
     }
-    // The new file holds what could be read and the added system.
+    // The new file holds what could be read and the added system, as many
+    // as the note says.
     CGraphData back;
     back.LoadDatabase(file.string());
     EXPECT_TRUE(back.ReadWhole()) << back.ReadProblem();
+    EXPECT_NE(saved.note.find(", and the " + std::to_string(back.m_nNumber - 1) +
+                              " systems held here were written to it."),
+              std::string::npos)
+        << saved.note;
     if (c.cpu) {
         EXPECT_EQ(back.m_strCPU[2], XmlHoldableText(c.cpu)) << "the text as read, as written";
         EXPECT_EQ(back.m_nValue[0][2], c.overall);
@@ -677,6 +711,11 @@ TEST(Save, AFileChangedUnderTheProgramLosesNoneOfItsSystems)
         larger.push_back(
             SystemLines(i, std::vector<std::string>(11, names[i - 1]), std::vector<int>(38, i)));
     }
+    // Another database of as many systems as were read, and one of fewer.
+    std::vector<std::vector<std::string>> others;
+    for (int i = 1; i <= 3; ++i)
+        others.push_back(SystemLines(i, std::vector<std::string>(11, "other " + std::to_string(i)),
+                                     std::vector<int>(38, i)));
     std::tm date{};
     const struct {
         const char* name;
@@ -695,12 +734,32 @@ TEST(Save, AFileChangedUnderTheProgramLosesNoneOfItsSystems)
          {"first", "second", "third", "added here"},
          true,
          "damaged"},
-        {"emptied", "", {"first", "second", "third", "added here"}, true, "holds fewer systems"},
+        {"emptied",
+         "",
+         {"first", "second", "third", "added here"},
+         true,
+         "had been changed since this program read it, and is empty: it holds none of the 3 "
+         "systems that were read from it. Its old content was kept in \"BAK\", and the 4 "
+         "systems held here were written to it."},
+        {"replaced by a database of fewer systems",
+         File(3, {others[0], others[1]}),
+         {"first", "second", "third", "added here"},
+         true,
+         "had been changed since this program read it, and holds fewer systems (2) than were "
+         "read from it (3). Its old content was kept in \"BAK\", and the 4 systems held here "
+         "were written to it."},
+        {"replaced by another database of as many systems",
+         File(4, others),
+         {"other 1", "other 2", "other 3", "added here"},
+         false,
+         "had been changed since this program read it. Its 3 systems were kept, and the system "
+         "added here was written after them."},
         {"replaced by another instance's larger database",
          File(6, larger),
          {"first", "second", "third", "other 1", "other 2", "added here"},
          false,
-         "Its 5 systems were kept"},
+         "had been changed since this program read it. Its 5 systems were kept, and the system "
+         "added here was written after them."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -715,7 +774,9 @@ TEST(Save, AFileChangedUnderTheProgramLosesNoneOfItsSystems)
 
         const FileWriteResult saved = AddAndSave(db, file, "added here");
         ASSERT_TRUE(saved.ok) << saved.error;
-        EXPECT_NE(saved.note.find(c.note), std::string::npos) << saved.note;
+        EXPECT_NE(saved.note.find(WithPaths(c.note, dir / "results.xml.bak", file)),
+                  std::string::npos)
+            << saved.note;
         CGraphData back;
         back.LoadDatabase(file.string());
         EXPECT_TRUE(back.ReadWhole()) << back.ReadProblem();
@@ -730,65 +791,155 @@ TEST(Save, AFileChangedUnderTheProgramLosesNoneOfItsSystems)
     }
 }
 
-// Two programs saving the same file at the same moment take turns: the
-// second sees what the first wrote and keeps it. Each round starts from the
-// same three systems; both saves start together.
-TEST(Save, TwoSavesAtOnceLoseNoSystem)
+// Two names of one file as two programs' working directories reach it:
+// a/results.xml and b/results.xml are the same shared/results.xml.
+enum class TwoNames { OneName, SymbolicLinks, HardLinks };
+
+struct TwoNamesCase {
+    const char* name;
+    TwoNames names;
+};
+
+const TwoNamesCase kTwoNamesCases[] = {
+    {.name = "one name", .names = TwoNames::OneName},
+    {.name = "symbolic links from two directories", .names = TwoNames::SymbolicLinks},
+    {.name = "hard links in two directories", .names = TwoNames::HardLinks},
+};
+
+// The layout of a row under dir: the shared file holding bytes, and the two
+// names that saves reach it by.
+struct TwoNamesLayout {
+    fs::path shared, a, b;
+};
+
+TwoNamesLayout MakeTwoNames(const TempDir& dir, TwoNames names, const std::string& bytes)
+{
+    for (const char* sub : {"shared", "a", "b"})
+        fs::create_directory(dir / sub);
+    TwoNamesLayout l{dir / "shared" / "results.xml", dir / "a" / "results.xml",
+                     dir / "b" / "results.xml"};
+    WriteBytes(l.shared, bytes);
+    switch (names) {
+    case TwoNames::OneName: l.a = l.b = l.shared; break;
+    case TwoNames::SymbolicLinks:
+        fs::create_symlink("../shared/results.xml", l.a);
+        fs::create_symlink("../shared/results.xml", l.b);
+        break;
+    case TwoNames::HardLinks:
+        fs::create_hard_link(l.shared, l.a);
+        fs::create_hard_link(l.shared, l.b);
+        break;
+    }
+    return l;
+}
+
+class TwoSavesAtOnce : public testing::TestWithParam<TwoNamesCase> {};
+
+// Two programs saving the same file at the same moment, by one name or by
+// two names of it, take turns: the second sees what the first wrote and
+// keeps it. Each round starts from the same three systems; both saves start
+// together.
+TEST_P(TwoSavesAtOnce, LoseNoSystem)
 {
     TempDir dir;
-    const fs::path file = dir / "results.xml";
+    const TwoNamesLayout names = MakeTwoNames(dir, GetParam().names, UsersFile());
     constexpr int kRounds = 50;
     int kept = 0;
     for (int round = 0; round < kRounds; ++round) {
-        WriteBytes(file, UsersFile());
+        // Written in place, so that hard links stay names of one file.
+        std::ofstream(names.shared, std::ios::binary | std::ios::trunc) << UsersFile();
         CGraphData a;
         CGraphData b;
-        a.LoadDatabase(file.string());
-        b.LoadDatabase(file.string());
+        a.LoadDatabase(names.a.string());
+        b.LoadDatabase(names.b.string());
         std::barrier start(2);
         FileWriteResult savedA;
         FileWriteResult savedB;
         std::thread other([&] {
             start.arrive_and_wait();
-            savedB = AddAndSave(b, file, "from B");
+            savedB = AddAndSave(b, names.b, "from B");
         });
         start.arrive_and_wait();
-        savedA = AddAndSave(a, file, "from A");
+        savedA = AddAndSave(a, names.a, "from A");
         other.join();
         ASSERT_TRUE(savedA.ok) << savedA.error;
         ASSERT_TRUE(savedB.ok) << savedB.error;
         CGraphData back;
-        back.LoadDatabase(file.string());
+        back.LoadDatabase(names.shared.string());
         std::vector<std::string> added(back.m_strShortDes + 4, back.m_strShortDes + back.m_nNumber);
         std::sort(added.begin(), added.end());
         kept += static_cast<int>(added.size());
         EXPECT_EQ(added, (std::vector<std::string>{"from A", "from B"})) << "round " << round;
-        EXPECT_FALSE(fs::exists(dir / "results.xml.bak"));
+        for (const fs::path& name : {names.shared, names.a, names.b})
+            EXPECT_FALSE(fs::exists(name.string() + ".bak"));
+    }
+    if (GetParam().names == TwoNames::HardLinks) {
+        EXPECT_EQ(fs::hard_link_count(names.shared), 3u) << "still one file";
     }
     std::cout << "[ COUNTS   ] systems added in " << kRounds
               << " rounds of two saves at once: " << 2 * kRounds << ", on disk afterwards: " << kept
               << "\n";
 }
 
+INSTANTIATE_TEST_SUITE_P(Save, TwoSavesAtOnce, testing::ValuesIn(kTwoNamesCases), kRowName);
+
 // A save waits a few seconds for the lock of another, then is refused with
-// the reason; the file stays as it was.
-TEST(Save, ASaveThatCannotHaveTheLockIsRefused)
+// the reason; the file stays as it was. The other is an older version,
+// which takes the lock file beside the name it saves by, or a save by
+// another name of the file.
+struct HeldLockCase {
+    const char* name;
+    TwoNames names;
+    bool olderVersion;  // else a save through a/results.xml holds its lock
+    const char* held;   // the words that name what is held
+};
+
+const HeldLockCase kHeldLockCases[] = {
+    {.name = "an older version by the same name",
+     .names = TwoNames::OneName,
+     .olderVersion = true,
+     .held = "results.xml.lock\""},
+    {.name = "a save through a hard link in another directory",
+     .names = TwoNames::HardLinks,
+     .olderVersion = false,
+     .held = "a lock on the file itself"},
+};
+
+class HeldLock : public testing::TestWithParam<HeldLockCase> {};
+
+TEST_P(HeldLock, KeepsASaveOutAndItIsRefused)
 {
+    const HeldLockCase& c = GetParam();
     TempDir dir;
-    const fs::path file = dir / "results.xml";
-    WriteBytes(file, UsersFile());
+    const TwoNamesLayout names = MakeTwoNames(dir, c.names, UsersFile());
     CGraphData db;
-    db.LoadDatabase(file.string());
-    FileLock other;
-    ASSERT_EQ(other.TryLock((dir / "results.xml.lock").string()), FileLock::Result::Acquired);
-    const FileWriteResult refused = AddAndSave(db, file, "waited");
+    db.LoadDatabase(names.b.string());
+    FileLock older;
+    SaveLock save;
+    if (c.olderVersion)
+        ASSERT_EQ(older.TryLock(names.b.string() + ".lock"), FileLock::Result::Acquired);
+    else
+        ASSERT_EQ(save.Lock(names.a.string(), 0), FileLock::Result::Acquired);
+    const FileWriteResult refused = AddAndSave(db, names.b, "waited");
     EXPECT_FALSE(refused.ok);
-    EXPECT_NE(refused.error.find("is being saved by another program"), std::string::npos)
+    EXPECT_NE(refused.error.find("\"" + names.b.string() +
+                                 "\" is being saved by another program, which has held "),
+              std::string::npos)
         << refused.error;
-    EXPECT_EQ(ReadBytes(file), UsersFile());
-    other.Release();
-    ASSERT_TRUE(AddAndSave(db, file, "now").ok);
+    EXPECT_NE(refused.error.find(std::string(c.held) + " for more than 5 seconds; nothing was "
+                                                       "written, try again"),
+              std::string::npos)
+        << refused.error;
+    EXPECT_EQ(ReadBytes(names.shared), UsersFile());
+    older.Release();
+    save.Release();
+    ASSERT_TRUE(AddAndSave(db, names.b, "now").ok);
+    CGraphData back;
+    back.LoadDatabase(names.shared.string());
+    EXPECT_EQ(back.m_strShortDes[back.m_nNumber - 1], "now");
 }
+
+INSTANTIATE_TEST_SUITE_P(Save, HeldLock, testing::ValuesIn(kHeldLockCases), kRowName);
 
 // The lock file of the saves holds no data: every user who may write the
 // file can take it, whatever the umask of the one who made it (made 0644, it

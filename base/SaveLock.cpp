@@ -1,0 +1,75 @@
+#include "SaveLock.h"
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+// The file a symbolic link at path leads to; empty when path is no link or
+// leads nowhere (a write refuses such a link).
+std::string LinkTarget(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return {};
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr)
+        return {};
+    return resolved;
+}
+
+}  // namespace
+
+FileLock::Result SaveLock::Lock(const std::string& path, int waitMs)
+{
+    Release();
+    m_failedPath.clear();
+    m_err = 0;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+    const auto left = [&] {
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        return ms > 0 ? static_cast<int>(ms) : 0;
+    };
+    const auto fail = [&](Part part, const std::string& failed, const FileLock& lock,
+                          FileLock::Result r) {
+        m_part = part;
+        m_failedPath = failed;
+        m_err = lock.Error();
+        Release();
+        return r;
+    };
+
+    const std::string nameLock = path + ".lock";
+    FileLock::Result r = m_name.Lock(nameLock, waitMs);
+    if (r != FileLock::Result::Acquired)
+        return fail(Part::Name, nameLock, m_name, r);
+
+    const std::string target = LinkTarget(path);
+    const std::string targetLock = target + ".lock";
+    if (!target.empty() && !m_name.Holds(targetLock)) {
+        r = m_target.Lock(targetLock, left());
+        if (r != FileLock::Result::Acquired && r != FileLock::Result::NoFile)
+            return fail(Part::Target, targetLock, m_target, r);
+    }
+
+    for (;;) {
+        r = m_file.TryLockExistingFile(path);
+        if (r != FileLock::Result::Busy)
+            return FileLock::Result::Acquired;
+        if (left() == 0)
+            return fail(Part::File, target.empty() ? path : target, m_file, r);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void SaveLock::Release()
+{
+    m_file.Release();
+    m_target.Release();
+    m_name.Release();
+}

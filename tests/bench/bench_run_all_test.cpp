@@ -1,15 +1,18 @@
 // bench-run's runs: --all's steps called on lists of the test's own (its exit code,
-// the clean-up, the processor-feature filter), then bench-run itself on small data
+// the clean-up, also under a file size limit, the processor-feature filter), then bench-run itself on small data
 // directories: the reasons it gives for a data test without rate, and the run lock
 // it shares with the program.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -123,6 +126,80 @@ TEST(BenchRunAll, ATestWithoutRateFailsTheRunAndTheScratchFilesGo)
         EXPECT_EQ(benchrun::runAll(c.tests, dir.path(), false, out.get(), notes.get()), c.exitCode);
         EXPECT_EQ(out.text(), c.out);
         EXPECT_EQ(notes.text(), c.notes);
+        EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"data.qz"});
+    }
+}
+
+// Under a file size limit (ulimit -f) below what the engine's data tests write,
+// each of them gives 0 with the write's error instead of the signal ending the
+// process: the run goes on to its end, names them, and removes the scratch files,
+// those written part way included. The run is a child process of its own, with
+// SIGXFSZ as the user left it.
+TEST(BenchRunAll, UnderAFileSizeLimitTheRunGoesOnAndTheScratchFilesGo)
+{
+    const Entry decodeFirst[] = {
+        benchrun::data("vorbisDecode", vorbisDecode), benchrun::data("vorbisEncode", vorbisEncode),
+        benchrun::data("PPMDBench", PPMDBench), benchrun::plain("Five", gives5)};
+    const Entry fromThePcm[] = {benchrun::data("vorbisEncode", vorbisEncode),
+                                benchrun::data("PPMDBench", PPMDBench),
+                                benchrun::plain("Five", gives5)};
+    const std::string tooLarge = std::strerror(EFBIG);
+    const struct {
+        const char* name;
+        std::span<const Entry> tests;
+        bool pcmGiven;  // data.qzw is there before the run
+        rlim_t limit;   // bytes
+        std::string out;
+        std::string noRate;
+        std::vector<std::string> errors;  // {dir} stands for the data directory
+    } cases[] = {
+        {"the decode's PCM (176,400 bytes) past the limit",
+         decodeFirst,
+         false,
+         64 * 1024,
+         "vorbisDecode 0\nvorbisEncode 0\nPPMDBench 0\nFive 5\n",
+         "bench-run: no rate from: vorbisDecode vorbisEncode PPMDBench\n",
+         {"Error writing {dir}/data.qzw: " + tooLarge + "\n"}},
+        {"the encoded and the compressed sound past the limit",
+         fromThePcm,
+         true,
+         4096,
+         "vorbisEncode 0\nPPMDBench 0\nFive 5\n",
+         "bench-run: no rate from: vorbisEncode PPMDBench\n",
+         {"Error writing {dir}/data.qzo: " + tooLarge + "\n",
+          "Couldn't write file <{dir}/data.qzp>!\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        vorbistest::writeFile(dir.file("data.qz"), vorbistest::musicOgg(44100));
+        if (c.pcmGiven)
+            vorbistest::writeFile(dir.file("data.qzw"), vorbistest::musicPcm(50000));
+        const std::string said = testfiles::InChild([&] {
+            ::alarm(60);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = c.limit;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            Captured out;
+            Captured notes;
+            testing::internal::CaptureStderr();
+            const int exitCode =
+                benchrun::runAll(c.tests, dir.path(), false, out.get(), notes.get());
+            std::string err = testing::internal::GetCapturedStderr();
+            std::string said = "exit " + std::to_string(exitCode) + "\n" + out.text();
+            const std::string n = notes.text();
+            if (!n.ends_with(c.noRate))
+                said += "notes: " + n;
+            for (std::string e : c.errors) {
+                for (std::size_t p; (p = e.find("{dir}")) != std::string::npos;)
+                    e.replace(p, 5, dir.path());
+                if (err.find(e) == std::string::npos)
+                    said += "no \"" + e + "\" in: " + err;
+            }
+            return said;
+        });
+        EXPECT_EQ(said, "exit 1\n" + c.out);
         EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"data.qz"});
     }
 }

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/NamedRows.h"
 #include "../support/StartProcessors.h"
 #include "ppmd/coder.h"
 #include "ppmd/model_memory.h"
@@ -126,3 +127,63 @@ TEST(OpenMpWait, EnvironmentStaysAsTheProgramWasStarted)
     EXPECT_EQ(pclose(child), 0);
     EXPECT_EQ(seen, expected);
 }
+
+namespace {
+
+using testrows::PrintTo;
+
+// An environment, a name looked up in it, and the value the C library gives.
+struct LookUp {
+    const char* name;
+    std::vector<std::string> environment;
+    const char* variable;
+    const char* value;  // nullptr: not set
+};
+
+const LookUp kLookUps[] = {
+    {.name = "a_longer_name_that_begins_with_it_comes_first",
+     .environment = {"QT_QPA_PLATFORMTHEME=gtk3", "QT_QPA_PLATFORM=offscreen"},
+     .variable = "QT_QPA_PLATFORM",
+     .value = "offscreen"},
+    {.name = "only_a_longer_name_that_begins_with_it",
+     .environment = {"QT_QPA_PLATFORMTHEME=gtk3"},
+     .variable = "QT_QPA_PLATFORM",
+     .value = nullptr},
+    {.name = "a_shorter_name_that_it_begins_with_comes_first",
+     .environment = {"QT_QPA=x", "QT_QPA_PLATFORM=offscreen"},
+     .variable = "QT_QPA_PLATFORM",
+     .value = "offscreen"},
+    {.name = "an_entry_without_equals_sign",
+     .environment = {"QT_QPA_PLATFORM", "QT_QPA_PLATFORM=offscreen"},
+     .variable = "QT_QPA_PLATFORM",
+     .value = "offscreen"},
+    {.name = "an_empty_value",
+     .environment = {"QT_QPA_PLATFORM=", "QT_QPA_PLATFORM=offscreen"},
+     .variable = "QT_QPA_PLATFORM",
+     .value = ""},
+};
+
+using ProgramGetenv = testing::TestWithParam<LookUp>;
+
+}  // namespace
+
+// The program's getenv, which every library calls in place of the C library's,
+// answers as the C library does: the value of the first entry that is the name
+// followed by '=', never the tail of another name that begins with it.
+TEST_P(ProgramGetenv, AnswersAsTheCLibraryDoes)
+{
+    const LookUp& c = GetParam();
+    std::vector<std::string> entries = c.environment;
+    std::vector<char*> table;
+    for (std::string& e : entries)
+        table.push_back(e.data());
+    table.push_back(nullptr);
+    char** const saved = environ;
+    environ = table.data();
+    const char* got = getenv(c.variable);
+    const std::string value = got != nullptr ? got : "(unset)";
+    environ = saved;
+    EXPECT_EQ(value, c.value != nullptr ? c.value : "(unset)");
+}
+
+INSTANTIATE_TEST_SUITE_P(, ProgramGetenv, testing::ValuesIn(kLookUps), testrows::kRowName);

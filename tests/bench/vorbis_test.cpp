@@ -1,8 +1,11 @@
 // The Vorbis decode and encode tests on small fixtures: the PCM conversion, bad,
-// special and short data files (also those of the PPMd test), chained and damaged
-// streams, clipping, input lengths and the serial.
+// special and short data files (also those of the PPMd test), files that cannot be
+// written whole (a full disk, the file size limit), chained and damaged streams,
+// clipping, input lengths and the serial.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,8 +13,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -21,6 +26,7 @@
 
 #include "vorbis/decode.h"
 #include "vorbis/encode.h"
+#include "../support/ChildProcess.h"
 #include "../support/NamedRows.h"
 #include "../support/PrivateTmpfs.h"
 #include "vorbis_test_support.h"
@@ -101,8 +107,10 @@ struct Inputs {
     Bytes notVorbis;
     Bytes damagedHeaders;
     Bytes headersCut;
-    Bytes cut;          // the sample cut to 65 %
-    Bytes garbageTail;  // the last third overwritten: the end-of-stream page never comes
+    Bytes cut;                    // the sample cut to 65 %
+    Bytes garbageTail;            // the last third overwritten: the end-of-stream page never comes
+    Bytes chain;                  // two streams, one after the other
+    std::size_t firstStream = 0;  // the bytes of the chain's first stream
 };
 
 const Inputs& inputs()
@@ -127,6 +135,10 @@ const Inputs& inputs()
         in.garbageTail = in.sample;
         for (std::size_t i = in.garbageTail.size() * 2 / 3; i < in.garbageTail.size(); ++i)
             in.garbageTail[i] = in.garbage[i % in.garbage.size()];
+        in.chain = musicOgg(30000, 2, 44100, 11);
+        in.firstStream = in.chain.size();
+        const Bytes second = musicOgg(20000, 2, 44100, 12);
+        in.chain.insert(in.chain.end(), second.begin(), second.end());
         return in;
     }();
     return made;
@@ -165,6 +177,27 @@ void qzwToZero(const std::string& d, const Bytes&)
     ASSERT_EQ(symlink("/dev/zero", at(d, "data.qzw").c_str()), 0);
 }
 
+// The decode, timed by a clock that cuts data.qz back to its first stream as the
+// stopwatch starts, once both files are open: the reads of data.qz then end before
+// the size the file had at the open, right after a whole stream.
+std::string g_sampleToCut;
+std::size_t g_cutTo = 0;
+int g_cutClockReadings = 0;
+double clockThatCutsTheSample()
+{
+    // Two readings at the stopwatch's construction, then the start.
+    if (++g_cutClockReadings == 3 && ::truncate(g_sampleToCut.c_str(), g_cutTo) != 0)
+        std::perror("truncate");
+    return bench::monotonicMs();
+}
+long decodeWhileTheSampleIsCut(char* dataDir)
+{
+    g_sampleToCut = std::string(dataDir) + "/data.qz";
+    g_cutTo = inputs().firstStream;
+    g_cutClockReadings = 0;
+    return bench::vorbis::decodeSample(dataDir, clockThatCutsTheSample);
+}
+
 struct BadFile {
     const char* name;
     BenchDataTestFn test;
@@ -172,6 +205,9 @@ struct BadFile {
     const Bytes Inputs::*data = nullptr;
     const char* message;     // {dir} stands for the data directory
     bool fullTmpfs = false;  // the data directory is a small tmpfs, filled up
+    // Not 0: the test runs in a child process whose file size limit (ulimit -f) is
+    // this many bytes, with SIGXFSZ as the user left it.
+    rlim_t fileSizeLimit = 0;
 };
 
 constexpr const char* kNotRegularQz = "Cannot open {dir}/data.qz for reading: not a regular file\n";
@@ -180,6 +216,10 @@ constexpr const char* kNotRegularQzw =
 constexpr const char* kPpmdNoInput = "Couldn't open file <{dir}/data.qzw>!\n";
 constexpr const char* kPpmdNoOutput = "Couldn't write file <{dir}/data.qzp>!\n";
 constexpr const char* kCutShort = "data.qz ended before the end of its stream\n";
+// The file size limit's error, as the system words it.
+const std::string kTooLarge = std::strerror(EFBIG);
+const std::string kQzwTooLarge = "Error writing {dir}/data.qzw: " + kTooLarge + "\n";
+const std::string kQzoTooLarge = "Error writing {dir}/data.qzo: " + kTooLarge + "\n";
 
 const BadFile kBadFiles[] = {
     {.name = "missing_data_qz", .test = vorbisDecode, .message = "Cannot open {dir}/data.qz "},
@@ -218,13 +258,32 @@ const BadFile kBadFiles[] = {
      .test = vorbisDecode,
      .prepare = qzDirectory,
      .message = kNotRegularQz},
+    {.name = "data_qz_shorter_while_read",
+     .test = decodeWhileTheSampleIsCut,
+     .prepare = writeQz,
+     .data = &Inputs::chain,
+     .message = "Error reading {dir}/data.qz: the file got shorter while it was read\n"},
     {.name = "data_qzw_on_a_full_disk",
      .test = vorbisDecode,
      .prepare = writeQz,
      .data = &Inputs::sample,
      .message = "Error writing {dir}/data.qzw: ",
      .fullTmpfs = true},
+    // The sample's PCM takes 176,400 bytes.
+    {.name = "data_qzw_past_the_file_size_limit",
+     .test = vorbisDecode,
+     .prepare = writeQz,
+     .data = &Inputs::sample,
+     .message = kQzwTooLarge.c_str(),
+     .fileSizeLimit = 64 * 1024},
     {.name = "missing_data_qzw", .test = vorbisEncode, .message = "data.qzw for reading"},
+    // The encoded music, and its compression below, take many times 4 KiB.
+    {.name = "data_qzo_past_the_file_size_limit",
+     .test = vorbisEncode,
+     .prepare = writeQzw,
+     .data = &Inputs::pcm,
+     .message = kQzoTooLarge.c_str(),
+     .fileSizeLimit = 4096},
     {.name = "data_qzw_a_fifo",
      .test = vorbisEncode,
      .prepare = qzwFifo,
@@ -255,14 +314,79 @@ const BadFile kBadFiles[] = {
      .data = &Inputs::pcm,
      .message = kPpmdNoOutput,
      .fullTmpfs = true},
+    {.name = "ppmd_data_qzp_past_the_file_size_limit",
+     .test = PPMDBench,
+     .prepare = writeQzw,
+     .data = &Inputs::pcm,
+     .message = kPpmdNoOutput,
+     .fileSizeLimit = 4096},
 };
+
+// What of SIGXFSZ a test must leave as it found it: its disposition, and which of
+// the process's threads block it (each thread's mask, from /proc), the threads that
+// the test started included.
+std::string fileSizeSignalState()
+{
+    struct sigaction action {};
+    sigaction(SIGXFSZ, nullptr, &action);
+    std::string state = action.sa_handler == SIG_DFL   ? "default action"
+                        : action.sa_handler == SIG_IGN ? "ignored"
+                                                       : "caught";
+    int blocking = 0;
+    int threads = 0;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("SigBlk:", 0) != 0)
+                continue;
+            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            blocking += (mask >> (SIGXFSZ - 1)) & 1;
+            ++threads;
+        }
+    }
+    return state + (blocking == 0         ? ", blocked by no thread"
+                    : blocking == threads ? ", blocked by every thread"
+                                          : ", blocked by " + std::to_string(blocking) + " of " +
+                                                std::to_string(threads) + " threads");
+}
+
+// Calls the test in a child process under the given file size limit, which ends a
+// test that has not returned within 20 seconds. A child that lived gives the rate,
+// whether SIGXFSZ is as it was before the call, then the messages; one that a
+// signal ended gives "killed by" and the signal.
+Call callUnderFileSizeLimit(BenchDataTestFn test, const std::string& dir, rlim_t bytes)
+{
+    const std::string said = testfiles::InChild([&] {
+        ::alarm(20);
+        const std::string before = fileSizeSignalState();
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const Call call = callCaptured(test, dir);
+        const std::string after = fileSizeSignalState();
+        return std::to_string(call.rate) + "\n" +
+               (after == before
+                    ? std::string("SIGXFSZ as before")
+                    : "SIGXFSZ " + before + " before the test, " + after + " after it") +
+               "\n" + call.err;
+    });
+    const std::size_t rateEnd = said.find('\n');
+    const std::size_t stateEnd = said.find('\n', rateEnd + 1);
+    if (rateEnd == std::string::npos || stateEnd == std::string::npos)
+        return {-1, said};
+    EXPECT_EQ(said.substr(rateEnd + 1, stateEnd - rateEnd - 1), "SIGXFSZ as before");
+    return {std::stol(said.substr(0, rateEnd)), said.substr(stateEnd + 1)};
+}
 
 using DataFiles = testing::TestWithParam<BadFile>;
 
-// Each bad, special or short data file gives a rate of 0 and its message on the
-// standard error stream, within a few seconds, closes what it opened, and leaves
-// the process running. A decode that fails leaves no data.qzw behind, so the tests
-// that read it report that instead of timing a partial file.
+// Each bad, special or short data file, and each that cannot be written whole,
+// gives a rate of 0 and its message on the standard error stream, within a few
+// seconds, closes what it opened, and leaves the process running; a write past the
+// file size limit leaves SIGXFSZ as it found it. A decode that fails leaves no
+// data.qzw behind, so the tests that read it report that instead of timing a
+// partial file.
 TEST_P(DataFiles, EachBadFileGivesZeroWithItsMessage)
 {
     const BadFile& c = GetParam();
@@ -283,12 +407,13 @@ TEST_P(DataFiles, EachBadFileGivesZeroWithItsMessage)
         ASSERT_TRUE(tmpfs->FillLeaving(16 * 1024));
     }
     int files = openFileCount();
-    Call call = callCapturedWithin(c.test, dir, 10);
+    Call call = c.fileSizeLimit != 0 ? callUnderFileSizeLimit(c.test, dir, c.fileSizeLimit)
+                                     : callCapturedWithin(c.test, dir, 10);
     EXPECT_EQ(call.rate, 0);
     EXPECT_NE(call.err.find(withDir(c.message, dir)), std::string::npos) << call.err;
     EXPECT_EQ(call.err.find("Done."), std::string::npos) << call.err;
     EXPECT_EQ(openFileCount(), files);
-    if (c.test != vorbisDecode)
+    if (c.test != vorbisDecode && c.test != decodeWhileTheSampleIsCut)
         return;
     EXPECT_FALSE(fs::exists(fs::symlink_status(at(dir, "data.qzw"))));
     call = callCapturedWithin(vorbisEncode, dir, 10);

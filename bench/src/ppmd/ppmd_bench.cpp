@@ -10,7 +10,9 @@
 #include <cstring>
 #include <exception>
 
+#include "FileSizeSignalHeld.h"
 #include "input_file.h"
+#include "ppmd/model.h"
 #include "ppmd/ppmd_bench.h"
 #include "ppmd/ppmd_job.h"
 #include "rate.h"
@@ -68,6 +70,12 @@ long PPMDBench(char* dataDir)
     job.memoryMB = 8;
     job.usedMemory = 0;
 
+    // The job writes from this thread only. A write past the file size limit then
+    // fails as on a full disk instead of ending the process. The model's restart
+    // team is started first: its threads take the signal mask of the thread that
+    // starts them and keep it, and they never write.
+    bench::ppmd::ppmdResetBinaryEscapeRows();
+    const FileSizeSignalHeld sizeLimitHeld;
     try {
         sw.start();
         job.compress();

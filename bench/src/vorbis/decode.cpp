@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <vorbis/codec.h>
 
+#include "FileSizeSignalHeld.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -211,6 +213,9 @@ bool decodeStreams(DataFile& in, DataFile& out)
 
 long bench::vorbis::decodeSample(char* dataDir, ClockFn clock)
 {
+    // A write past the file size limit fails as on a full disk instead of ending
+    // the process; the mask comes back before the test returns.
+    const FileSizeSignalHeld sizeLimitHeld;
     Stopwatch sw(clock);
     char inPath[kPathBufferSize];
     char outPath[kPathBufferSize];

@@ -6,6 +6,8 @@
 #include <vorbis/codec.h>
 #include <vorbis/vorbisenc.h>
 
+#include "FileSizeSignalHeld.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -131,6 +133,9 @@ bool encodeStream(DataFile& in, DataFile& out)
 long vorbisEncode(char* dataDir)
 {
     using namespace bench::vorbis;
+    // A write past the file size limit fails as on a full disk instead of ending
+    // the process; the mask comes back before the test returns.
+    const FileSizeSignalHeld sizeLimitHeld;
     bench::Stopwatch sw;
     char inPath[kPathBufferSize];
     char outPath[kPathBufferSize];

@@ -87,6 +87,20 @@ extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset
     return ::syscall(SYS_pwrite64, fd, buffer, count, offset);
 }
 
+// The test's own renameat2: with g_noReplaceRefused it refuses
+// RENAME_NOREPLACE as a file system without it does (EINVAL).
+bool g_noReplaceRefused = false;
+
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to,
+                         unsigned int flags)
+{
+    if (g_noReplaceRefused && (flags & RENAME_NOREPLACE) != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
+}
+
 extern "C" int unlink(const char* path)
 {
     if (g_onUnlink) {
@@ -842,6 +856,9 @@ struct WriterNameCase {
     const char* placedName = "";  // beside the target
     const char* flushed;          // the temporary file flushed first
     const char* copy = "";        // the copy's name while the new bytes are written
+    // The file system cannot rename without replacing: the copy gets its
+    // name as a second name.
+    bool noReplaceRefused = false;
 };
 
 const WriterNameCase kWriterNameCases[] = {
@@ -880,6 +897,14 @@ const WriterNameCase kWriterNameCases[] = {
      .placedName = ".target.xml.000042.old",
      .flushed = ".target.xml.000042.tmp",
      .copy = ".target.xml.000043.old"},
+    {.name = "left_over_copy_under_the_copys_name_where_renames_replace",
+     .hardLink = true,
+     .numbers = {42, 43},
+     .placed = Placed::File,
+     .placedName = ".target.xml.000042.old",
+     .flushed = ".target.xml.000042.tmp",
+     .copy = ".target.xml.000043.old",
+     .noReplaceRefused = true},
 };
 
 using ReplaceFileWriterNames = testing::TestWithParam<WriterNameCase>;
@@ -915,7 +940,9 @@ TEST_P(ReplaceFileWriterNames, NamesTakeSixDigitsAndNeverSomeoneElsesFile)
             if (name.ends_with(".old") && name != c.placedName)
                 copies.push_back(name);
     };
+    g_noReplaceRefused = c.noReplaceRefused;
     const FileWriteResult r = ReplaceFileContents(target.string(), "new content");
+    g_noReplaceRefused = false;
     g_onSync = nullptr;
     SetWriterNameNumbers(nullptr);
 

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <random>
 #include <signal.h>
 #include <string_view>
@@ -100,7 +101,8 @@ std::vector<std::string> WritersFiles(const std::string& dir, const std::string&
 constexpr std::time_t kStaleAfterSeconds = 10;
 
 // Removes the temporary files of the target that a save left behind when it
-// was ended between writing and renaming. A writer holds a lock on its
+// was ended between writing and renaming (the new content, or a copy of the
+// old content that was not yet whole). A writer holds a lock on its
 // temporary file until the rename, and the system drops the lock with the
 // process; a file that can be locked has no living writer. Only names of
 // exactly the form a write makes, and only files of the user who runs the
@@ -153,21 +155,35 @@ std::vector<std::string> LeftOverCopyPaths(const std::string& dir, const std::st
     return copies;
 }
 
-// The words that name the copies that ended writes of path left, as part of
-// a sentence: "an earlier write of ... left the file's content of before it
-// in ...".
+// The words that name the copies of the old content that earlier writes of
+// path left, as part of a sentence. A copy has its name only once it is
+// whole; it stays when its write was ended (the program killed, the machine
+// stopped), when a failed write could not put the old content back, or when
+// it could not be removed: the words cover each, since the copy does not say
+// which it was (the write that kept it said so at the time).
 std::string LeftOverWords(const std::string& path, const std::vector<std::string>& copies)
 {
-    std::string words = "an earlier write of \"" + path + "\" was ended before it was complete " +
-                        "and left the file's content of before it in ";
+    std::string words = "an earlier write of \"" + path +
+                        "\" did not complete, or could not remove its copy, and left the file's "
+                        "content of before it in ";
     for (std::size_t i = 0; i < copies.size(); ++i) {
         if (i > 0)
             words += i + 1 == copies.size() ? " and " : ", ";
         words += "\"" + copies[i] + "\"";
     }
-    return words + (copies.size() == 1 ? ", which is" : ", which are") +
-           " left as it is; see whether the file is whole, and remove the copy once it is not "
-           "needed";
+    return words +
+           (copies.size() == 1 ? ", which is left as it is" : ", which are left as they are") +
+           "; see whether the file is whole, and remove the " +
+           (copies.size() == 1 ? "copy once it is" : "copies once they are") + " not needed";
+}
+
+// The words for a copy of the old content that a write that ended well (or
+// put the old content back) could not remove: "The copy ... remove it".
+std::string CopyNotRemovedWords(const std::string& copyPath, int err)
+{
+    return "The copy of the file's old content in \"" + copyPath + "\" could not be removed (" +
+           std::strerror(err) +
+           "); the program leaves it as it is, remove it once it is not needed";
 }
 
 // Keeps a write's SIGXFSZ from ending the program: a write past the file
@@ -203,21 +219,45 @@ private:
     bool m_blocked = false;
 };
 
+// The numbers that the names of a write's files take, as six digits with
+// their leading zeros: random, or the test's where it gives its own.
+std::function<unsigned()>& NameNumberSource()
+{
+    static std::function<unsigned()> source;
+    return source;
+}
+
+class NameNumbers {
+public:
+    NameNumbers()
+        : m_rng(std::random_device{}())
+    {}
+    std::string Next()
+    {
+        const std::function<unsigned()>& source = NameNumberSource();
+        const unsigned n = (source ? source() : static_cast<unsigned>(m_rng())) % 1000000;
+        char digits[kNameDigits + 2];
+        std::snprintf(digits, sizeof digits, "%06u", n);
+        return digits;
+    }
+
+private:
+    std::minstd_rand m_rng;
+};
+
 // Opens a new file of the name stem + "." + six digits + suffix in dir, for
 // reading and writing, with the given mode less the umask. O_EXCL guarantees
-// that the file is ours. The file is locked until it is closed: a temporary
-// file so that no other write removes it (RemoveStaleTemporaries), a copy of
-// the old content so that it is told from one an ended write left
-// (LeftOverCopies).
+// that the file is ours: a file or a link that is there already is left
+// alone, and another number is tried. The file is locked until it is closed:
+// a temporary file so that no other write removes it
+// (RemoveStaleTemporaries), a copy of the old content so that it is told from
+// one an ended write left (LeftOverCopies).
 int CreateBeside(const std::string& dir, const std::string& stem, std::string_view suffix,
                  mode_t mode, std::string& createdPath, int& err)
 {
-    std::random_device seed;
-    std::minstd_rand rng(seed());
+    NameNumbers numbers;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char digits[kNameDigits + 2];
-        std::snprintf(digits, sizeof digits, "%06u", static_cast<unsigned>(rng() % 1000000));
-        createdPath = dir + "/" + stem + "." + digits + std::string(suffix);
+        createdPath = dir + "/" + stem + "." + numbers.Next() + std::string(suffix);
         const int fd = ::open(createdPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             ::flock(fd, LOCK_EX | LOCK_NB);
@@ -230,6 +270,49 @@ int CreateBeside(const std::string& dir, const std::string& stem, std::string_vi
     }
     err = EEXIST;
     return -1;
+}
+
+// Renames from to to unless a file of that name exists, which is never
+// replaced. A file system that cannot rename so gets a second name for the
+// file, and the first one goes.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to, int& err)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        err = errno;
+        return false;
+    }
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        err = errno;
+        return false;
+    }
+    // Left as a second name, the temporary name is swept as any other.
+    (void)::unlink(from.c_str());
+    return true;
+}
+
+// Gives the temporary file at fromPath (stem + "." + six digits + ".tmp"),
+// once it is whole and flushed, the name stem + "." + six digits + suffix:
+// its own digits where that name is free, else others. A file that has the
+// name already (a copy an earlier write left) is never replaced.
+bool NameBeside(const std::string& dir, const std::string& stem, const std::string& fromPath,
+                std::string_view suffix, std::string& namedPath, int& err)
+{
+    NameNumbers numbers;
+    std::string digits =
+        fromPath.substr(fromPath.size() - kTemporarySuffix.size() - kNameDigits, kNameDigits);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (attempt > 0)
+            digits = numbers.Next();
+        namedPath = dir + "/" + stem + "." + digits + std::string(suffix);
+        if (RenameWithoutReplacing(fromPath, namedPath, err))
+            return true;
+        if (err != EEXIST)
+            return false;
+    }
+    err = EEXIST;
+    return false;
 }
 
 bool WriteAllAt(int fd, std::string_view bytes, off_t offset, int& err)
@@ -367,14 +450,16 @@ void SyncDirectory(const std::string& dir)
 // Writes bytes over the file itself, for a file that a new file renamed over
 // it could not replace whole: another user's, one of more than one name, one
 // with attributes the user cannot set. Its old bytes are first kept in a copy
-// beside it (stem + "." + six digits + ".old") and flushed to the disk; the
-// copy is locked while the write goes on. A write that fails (a full disk,
-// the file size limit) puts the old bytes and length back from the copy
-// before it reports its error, so that the file holds its old content or
-// all of the new; the copy is removed once the file is whole again, or stays,
-// named in the error, when the old content cannot be put back. A write that
-// is ended (killed, the machine stopped) leaves the copy, which
-// LeftOverCopies finds.
+// beside it, made under a temporary name (stem + "." + six digits + ".tmp")
+// and named stem + "." + six digits + ".old" once it holds all of them and
+// is flushed to the disk; the copy is locked while the write goes on. A write
+// that fails (a full disk, the file size limit) puts the old bytes and length
+// back from the copy before it reports its error, so that the file holds its
+// old content or all of the new; the copy is removed once the file is whole
+// again, or stays, named in the error, when the old content cannot be put
+// back. A write that is ended (killed, the machine stopped) while it copies
+// leaves a temporary file, which a later write sweeps; one ended after that
+// leaves the copy, which LeftOverCopies finds.
 FileWriteResult WriteInPlace(const std::string& path, const std::string& target,
                              const std::string& dir, const std::string& stem, const struct stat& st,
                              std::string_view bytes)
@@ -390,9 +475,13 @@ FileWriteResult WriteInPlace(const std::string& path, const std::string& target,
         return r;
     }
 
-    std::string copyPath;
+    // The copy is made under a temporary name (swept as any other when a
+    // write is ended while it copies) and is named as the copy of the old
+    // content only once it holds all of it and is flushed: a copy of that
+    // name is always whole.
+    std::string madePath;
     int err = 0;
-    const int copy = CreateBeside(dir, stem, kKeptCopySuffix, 0600, copyPath, err);
+    const int copy = CreateBeside(dir, stem, kTemporarySuffix, 0600, madePath, err);
     if (copy < 0) {
         ::close(fd);
         return Failure("Cannot keep a copy of \"" + path + "\" in", dir, err);
@@ -406,13 +495,16 @@ FileWriteResult WriteInPlace(const std::string& path, const std::string& target,
         (void)::fchmod(copy, st.st_mode & (made.st_gid == st.st_gid ? 0666 : 0606));
     int readErr = 0;
     off_t oldSize = 0;
+    std::string copyPath;
     bool kept = CopyBytes(fd, copy, oldSize, readErr, err);
     if (kept && ::fsync(copy) != 0) {
         err = errno;
         kept = false;
     }
+    if (kept && !NameBeside(dir, stem, madePath, kKeptCopySuffix, copyPath, err))
+        kept = false;
     if (!kept) {
-        ::unlink(copyPath.c_str());
+        ::unlink(madePath.c_str());
         ::close(copy);
         ::close(fd);
         if (readErr != 0)
@@ -437,11 +529,13 @@ FileWriteResult WriteInPlace(const std::string& path, const std::string& target,
     }
     if (ok) {
         // Flushed: what close could still report is already on the disk.
-        ::unlink(copyPath.c_str());
+        FileWriteResult r{true, {}, {}};
+        if (::unlink(copyPath.c_str()) != 0)
+            r.note = CopyNotRemovedWords(copyPath, errno) + ".";
         ::close(copy);
         ::close(fd);
         SyncDirectory(dir);
-        return FileWriteResult{true, {}, {}};
+        return r;
     }
 
     // The old bytes go back where they were, and the file its old length: the
@@ -460,8 +554,9 @@ FileWriteResult WriteInPlace(const std::string& path, const std::string& target,
         back = false;
     }
     if (back) {
-        ::unlink(copyPath.c_str());
         r.error += "; it holds its old content again";
+        if (::unlink(copyPath.c_str()) != 0)
+            r.error += "; t" + CopyNotRemovedWords(copyPath, errno).substr(1);
     } else {
         const int why = restoreReadErr != 0 ? restoreReadErr : restoreErr;
         r.error += "; its old content could not be put back";
@@ -624,10 +719,16 @@ FileWriteResult ReplaceFileContents(const std::string& path, std::string_view by
         if (!r.ok) {
             r.error += "; " + words;
         } else {
-            r.note = "A" + words.substr(1) + ".";  // the words begin "an earlier write"
+            // The words begin "an earlier write".
+            r.note = "A" + words.substr(1) + "." + (r.note.empty() ? "" : " " + r.note);
         }
     }
     return r;
+}
+
+void SetWriterNameNumbers(std::function<unsigned()> next)
+{
+    NameNumberSource() = std::move(next);
 }
 
 std::vector<std::string> LeftOverCopies(const std::string& path)

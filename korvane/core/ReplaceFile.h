@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,22 +28,26 @@ struct FileWriteResult {
 // them (a file of another user, whom only root may give a file to; an
 // attribute the user may not set) or would take only one of the file's names
 // (a file with hard links), the file is written in place instead: its old
-// bytes are first kept in a copy beside it (".name.NNNNNN.old", flushed to
-// the disk), the new bytes are written over the old ones, and the copy is
-// removed once they are on the disk. A write in place that fails puts the old
-// bytes and length back from the copy and removes it; only when that fails
-// too does the copy stay, and the error names it. A write past the file size
-// limit fails with EFBIG like any other (SIGXFSZ does not end the program). A
-// copy that an ended write in place left (the program killed, the machine
-// stopped) is never removed or overwritten: each later write of the file
-// names it, in its note or its error (see LeftOverCopies). A symbolic link
+// bytes are first kept in a copy beside it, made under a temporary name and
+// named ".name.NNNNNN.old" only once it holds all of them and is flushed to
+// the disk, the new bytes are written over the old ones, and the copy is
+// removed once they are on the disk (a copy that cannot be removed is named
+// in the note). A write in place that fails puts the old bytes and length
+// back from the copy and removes it; only when that fails too does the copy
+// stay, and the error names it. A write past the file size limit fails with
+// EFBIG like any other (SIGXFSZ does not end the program, and the calling
+// thread's signal mask is as it was after the write). A copy that an ended
+// write in place left (the program killed, the machine stopped) is never
+// removed or overwritten: each later write of the file names it, in its note
+// or its error (see LeftOverCopies). A symbolic link
 // is followed, so the file it points to is replaced and the link stays; a
 // link that leads to no file is refused, and stays. A target that is not a
 // regular file (directory, device, FIFO, socket), or one the user may not
 // write or has write-protected, is refused and left alone. The temporary
 // files that earlier writes of the same target left behind when they were
 // ended before their rename (".name.NNNNNN.tmp", six digits, or the short
-// name below) are removed when they are the user's own; a writer holds a lock
+// name below; a copy of the old content that was not yet whole among them)
+// are removed when they are the user's own; a writer holds a lock
 // on its own through the rename (and on its copy while it writes in place),
 // so that no living write loses its file, and names of any other form are
 // left alone. A name longer than its file system takes is refused as too
@@ -59,6 +64,14 @@ std::string TemporaryStem(const std::string& dir, const std::string& base, std::
 
 // The copies of the old content (".name.NNNNNN.old", or the short name) that
 // writes in place of the file at path (or where a symbolic link at path
-// leads) left beside it when they were ended before they were complete, as
-// paths, in name order; a copy that a living write holds is not among them.
+// leads) left beside it, as paths, in name order: kept because its write was
+// ended or failed before it was complete, or could not remove it (a copy
+// gets its name only once it is whole). A copy that a living write holds is
+// not among them.
 std::vector<std::string> LeftOverCopies(const std::string& path);
+
+// Where the six digits of the names of a write's files come from: each call
+// of next gives a number (taken modulo 1,000,000, written with its leading
+// zeros), tried until a name is free; an empty function (the default) gives
+// random numbers. For tests, which must know and choose the names.
+void SetWriterNameNumbers(std::function<unsigned()> next);

@@ -8,12 +8,14 @@ void CResultsPrintJob::PrintContent()
     unit.Compose();
 }
 
-int PrintResultsReport(QWidget* parent, const CResults& results, QString* reason)
+int PrintResultsReport(QWidget* parent, const CResults& results, QString* reason, QString* note)
 {
     CResultsPrintJob job(results);
     job.SetParentWindow(parent);
     const int result = job.RunJob();
     if (reason)
         *reason = job.FailureReason();
+    if (note)
+        *note = result == 0 ? job.Note() : QString();
     return result;
 }

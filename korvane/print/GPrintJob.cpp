@@ -57,6 +57,7 @@ int GPrintJob::RunJob()
         return 2;
     PrintContent();
     m_bDocumentFailed = false;
+    m_strNote.clear();
     CloseDocument(false);
     OnJobEnd(false);
     // A document that could not be finished (a print file that could not be
@@ -161,6 +162,8 @@ void GPrintJob::CloseDocument(bool aborted)
         m_bDocumentFailed = true;
         if (m_pDC->GetSafeHdc())
             m_strFailure = m_pDC->GetSafeHdc()->FailureReason();
+    } else if (m_pDC->GetSafeHdc()) {
+        m_strNote = m_pDC->GetSafeHdc()->Note();
     }
     m_pDC->Detach();
 }

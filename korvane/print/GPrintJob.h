@@ -61,6 +61,10 @@ public:
     // Why the document of a job that failed could not be started or
     // finished, as the device says; empty when it does not say.
     const QString& FailureReason() const { return m_strFailure; }
+    // What the device had to say besides about a document it finished (a
+    // copy that an earlier write left beside the print file); empty when
+    // nothing.
+    const QString& Note() const { return m_strNote; }
     QWidget* GetParentWindow() const { return m_pParentWnd; }
 
     static constexpr unsigned kOwnSetup = 1;  // m_dwFlags: the setup record is the job's copy
@@ -83,4 +87,5 @@ private:
     // CloseDocument could not end the document (EndDoc failed).
     bool m_bDocumentFailed = false;
     QString m_strFailure;
+    QString m_strNote;
 };

@@ -117,6 +117,10 @@ public:
     // Why the last StartDoc or EndDoc failed, for the user; empty when the
     // device does not say.
     virtual QString FailureReason() const { return {}; }
+    // What the last EndDoc that succeeded has to tell the user besides (a
+    // copy of a print file's old content that an earlier write left beside
+    // it); empty when there is nothing.
+    virtual QString Note() const { return {}; }
 
     // Text in `font`, whose sizes are already in device units.
     virtual TextMetric GetTextMetrics(const LogFont& font) const = 0;

@@ -134,6 +134,7 @@ int QtPrintDevice::StartDoc(const DocInfo& info)
 int QtPrintDevice::EndDoc()
 {
     m_failure.clear();
+    m_note.clear();
     if (!m_painter.isActive())
         return SP_ERROR;
     bool ok = m_painter.end();
@@ -155,6 +156,7 @@ int QtPrintDevice::EndDoc()
                 ReplaceFileContents(QFile::encodeName(m_target).toStdString(), written.bytes);
             ok = replaced.ok;
             m_failure = QString::fromStdString(replaced.error);
+            m_note = QString::fromStdString(replaced.note);
         }
         DiscardTemporary();
     } else if (!ok) {

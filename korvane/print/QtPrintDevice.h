@@ -26,6 +26,7 @@ public:
     int StartPage() override;
     int EndPage() override;
     QString FailureReason() const override { return m_failure; }
+    QString Note() const override { return m_note; }
     TextMetric GetTextMetrics(const LogFont& font) const override;
     QSize GetTextExtent(const LogFont& font, const QString& text) const override;
     int DrawText(const LogFont& font, const QString& text, const PrintRect& rect,
@@ -44,4 +45,5 @@ private:
     QPainter m_painter;
     int m_pagesStarted = 0;
     QString m_failure;  // why the last StartDoc or EndDoc failed
+    QString m_note;     // what the replace of the print file said besides
 };

@@ -35,6 +35,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -62,6 +64,52 @@ extern "C" int fsync(int fd)
             g_onSync(g_syncedPaths.back());
     }
     return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+// The test's own pwrite and unlink, bound the same way: g_onWrite sees each
+// piece written (the file's path and the offset) and may end the process
+// there, or fail the write with the errno it gives; g_onUnlink may fail a
+// removal with the errno it gives. Both are set in child processes only.
+std::function<int(const std::string& path, off_t offset)> g_onWrite;
+std::function<int(const std::string& path)> g_onUnlink;
+
+extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset)
+{
+    if (g_onWrite) {
+        char path[PATH_MAX];
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t n = ::readlink(link.c_str(), path, sizeof path);
+        if (const int err = g_onWrite(std::string(path, n > 0 ? std::size_t(n) : 0), offset)) {
+            errno = err;
+            return -1;
+        }
+    }
+    return ::syscall(SYS_pwrite64, fd, buffer, count, offset);
+}
+
+// The test's own renameat2: with g_noReplaceRefused it refuses
+// RENAME_NOREPLACE as a file system without it does (EINVAL).
+bool g_noReplaceRefused = false;
+
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to,
+                         unsigned int flags)
+{
+    if (g_noReplaceRefused && (flags & RENAME_NOREPLACE) != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
+}
+
+extern "C" int unlink(const char* path)
+{
+    if (g_onUnlink) {
+        if (const int err = g_onUnlink(path)) {
+            errno = err;
+            return -1;
+        }
+    }
+    return static_cast<int>(::syscall(SYS_unlink, path));
 }
 
 namespace {
@@ -240,6 +288,9 @@ struct OwnerCase {
     bool setGroupDirectory = true;
     bool defaultAcl = false;  // the directory gives new files an access control list
     Fault fault = Fault::None;
+    // The old content is of several 64 KiB pieces, the last one partial, so
+    // that a piece copied or put back at the wrong place shows.
+    bool pieces = false;
 };
 
 const OwnerCase kOwnerCases[] = {
@@ -275,6 +326,12 @@ const OwnerCase kOwnerCases[] = {
      .way = Way::InPlace,
      .hardLink = true,
      .fault = Fault::FileSizeLimit},
+    {.name = "file_of_two_names_of_several_pieces_write_past_the_file_size_limit",
+     .writer = Writer::Root,
+     .way = Way::InPlace,
+     .hardLink = true,
+     .fault = Fault::FileSizeLimit,
+     .pieces = true},
     {.name = "file_of_two_names_disk_full_part_way",
      .writer = Writer::Root,
      .way = Way::InPlace,
@@ -284,6 +341,16 @@ const OwnerCase kOwnerCases[] = {
 
 using ReplaceFileOwner = testing::TestWithParam<OwnerCase>;
 
+// Bytes that differ from piece to piece and within each, so that a byte in
+// the wrong place shows.
+std::string Patterned(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>('!' + (i * 7 + i / 65536) % 90);
+    return bytes;
+}
+
 TEST_P(ReplaceFileOwner, TheReplacedFileKeepsItsOwnerAttributesAndNames)
 {
     if (::geteuid() != 0)
@@ -292,8 +359,9 @@ TEST_P(ReplaceFileOwner, TheReplacedFileKeepsItsOwnerAttributesAndNames)
     constexpr uid_t kOwner = 1234;   // the file's owner
     constexpr uid_t kMember = 1235;  // another member of the group
     constexpr gid_t kShared = 2000;  // the group that shares the directory
-    const std::string oldBytes(1000, 'o');
-    const std::string longer = "<Korvane>" + std::string(5000, 'n') + "</Korvane>";
+    const std::string oldBytes = c.pieces ? Patterned(76719) : std::string(1000, 'o');
+    const std::string longer =
+        "<Korvane>" + std::string(c.pieces ? 200000 : 5000, 'n') + "</Korvane>";
     const std::string shorter = "<Korvane>short</Korvane>";
     const std::string& newBytes = c.shorter ? shorter : longer;
     TempDir top;
@@ -364,7 +432,7 @@ TEST_P(ReplaceFileOwner, TheReplacedFileKeepsItsOwnerAttributesAndNames)
         text = InChild([&] {
             rlimit small{};
             getrlimit(RLIMIT_FSIZE, &small);
-            small.rlim_cur = 3000;
+            small.rlim_cur = c.pieces ? 100000 : 3000;
             setrlimit(RLIMIT_FSIZE, &small);
             return said(ReplaceFileContents(target.string(), newBytes));
         });
@@ -468,6 +536,10 @@ TEST_P(ReplaceFileLeftOvers, TemporariesLeftBehindByEndedWritesAreRemoved)
         bool others = false;  // another user's
     } cases[] = {
         {.name = stem + ".123456.tmp", .removed = true},
+        // Every digit counts, and leading zeros are digits.
+        {.name = stem + ".099999.tmp", .removed = true},
+        {.name = stem + ".000000.tmp", .removed = true},
+        {.name = stem + ".000009.old"},
         {.name = stem + ".1.tmp"},
         {.name = stem + ".00000000000000000000.tmp"},
         {.name = stem + ".2024.tmp"},
@@ -500,10 +572,17 @@ TEST_P(ReplaceFileLeftOvers, TemporariesLeftBehindByEndedWritesAreRemoved)
             holders.push_back(fd);
         }
     }
-    ASSERT_TRUE(ReplaceFileContents(target.string(), "whole").ok);
+    const FileWriteResult w = ReplaceFileContents(target.string(), "whole");
+    ASSERT_TRUE(w.ok) << w.error;
     for (const int fd : holders)
         ::close(fd);
     EXPECT_EQ(ReadBytes(target), "whole");
+    // The copies of the old content of exactly the writer's form are named.
+    const std::vector<std::string> copies = {(dir.Path() / (stem + ".000009.old")).string(),
+                                             (dir.Path() / (stem + ".123456.old")).string()};
+    EXPECT_EQ(LeftOverCopies(target.string()), copies);
+    for (const std::string& copy : copies)
+        EXPECT_NE(w.note.find("\"" + copy + "\""), std::string::npos) << w.note;
     for (const auto& c : cases) {
         if (c.others && !notRun.empty())
             continue;
@@ -545,12 +624,17 @@ TEST(ReplaceFile, AFailedRenameIsReportedAndTheTemporaryRemoved)
 struct LivingWriteCase {
     const char* name;
     bool hardLink;
-    const char* held;  // the ending of the file held while it is flushed
+    // The endings of the files beside the target seen at each flush; each
+    // one must be held.
+    std::map<std::string, std::string> seen;
 };
 
 const LivingWriteCase kLivingWriteCases[] = {
-    {.name = "new_file_renamed_over_the_old", .hardLink = false, .held = ".tmp"},
-    {.name = "file_of_two_names_written_in_place", .hardLink = true, .held = ".old"},
+    {.name = "new_file_renamed_over_the_old", .hardLink = false, .seen = {{".tmp", "held"}}},
+    // The copy is made under a temporary name and named once it is whole.
+    {.name = "file_of_two_names_written_in_place",
+     .hardLink = true,
+     .seen = {{".tmp", "held"}, {".old", "held"}}},
 };
 
 using ReplaceFileLivingWrite = testing::TestWithParam<LivingWriteCase>;
@@ -563,66 +647,165 @@ TEST_P(ReplaceFileLivingWrite, ALivingWriteHoldsTheFilesItMakes)
     WriteBytes(target, "old");
     if (c.hardLink)
         fs::create_hard_link(target, dir.Path() / "second.xml");
-    std::map<std::string, std::string> seen;  // file made beside the target: held or free
-    g_onSync = [&](const std::string& path) {
-        if (!path.ends_with(".tmp") && !path.ends_with(".old"))
-            return;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        const bool held = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0;
-        if (fd >= 0)
-            ::close(fd);
-        seen[path.substr(path.size() - 4)] = held ? "held" : "free";
+    // Each file made beside the target, by ending: held, or free when any
+    // flush found it free.
+    std::map<std::string, std::string> seen;
+    g_onSync = [&](const std::string&) {
+        for (const std::string& name : dir.Names()) {
+            if (!name.ends_with(".tmp") && !name.ends_with(".old"))
+                continue;
+            const int fd = ::open((dir.Path() / name).c_str(), O_RDONLY | O_CLOEXEC);
+            const bool held = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+            if (fd >= 0)
+                ::close(fd);
+            std::string& state = seen[name.substr(name.size() - 4)];
+            if (state != "free")
+                state = held ? "held" : "free";
+        }
     };
     const FileWriteResult r = ReplaceFileContents(target.string(), "new content");
     g_onSync = nullptr;
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(seen, (std::map<std::string, std::string>{{c.held, "held"}}));
+    EXPECT_EQ(seen, c.seen);
 }
 
 INSTANTIATE_TEST_SUITE_P(, ReplaceFileLivingWrite, testing::ValuesIn(kLivingWriteCases),
                          testrows::kRowName);
 
-// A write in place that is ended (the process killed after the copy of the
-// old content was made, or while the new bytes go over the old) leaves the
-// copy. It is never removed or overwritten: LeftOverCopies finds it, and each
-// later write of the file names it. A copy that a living write holds is not
-// one of them.
+// A write in place that does not end well leaves the copy of the old content
+// only when the copy is whole: named ".old" once it holds all of the old
+// content and is flushed, it stays when the process is killed after that
+// (the copy named, or while the new bytes go over the old), when the old
+// content cannot be put back after a failed write, or when it cannot be
+// removed. It is never removed or overwritten: LeftOverCopies finds it, and
+// each later write of the file names it. A copy that a living write holds is
+// not one of them. A process killed while it copies (before the first byte,
+// after the first 64 KiB of several pieces, before the copy is flushed)
+// leaves a temporary file that is never named as the old content, and that
+// the next write sweeps once it is old enough.
+enum class Stop {
+    KilledAtTheCopysFirstByte,
+    KilledAtTheCopysSecondPiece,
+    KilledBeforeTheCopyIsFlushed,
+    KilledOnceTheCopyIsNamed,
+    KilledWhileTheNewBytesAreWritten,
+    RestoreFails,
+    CopyCannotBeRemoved,
+};
+
 struct EndedWriteCase {
     const char* name;
-    const char* killedAt;  // the ending of the file being flushed
+    Stop stop;
+    bool named;        // a whole copy is left, and named
+    const char* said;  // part of what the write said
 };
 
 const EndedWriteCase kEndedWriteCases[] = {
-    {.name = "killed_after_the_copy_was_made", .killedAt = ".old"},
-    {.name = "killed_while_the_new_bytes_were_written", .killedAt = "target.xml"},
+    {.name = "killed_before_the_copys_first_byte",
+     .stop = Stop::KilledAtTheCopysFirstByte,
+     .named = false,
+     .said = "killed by SIGKILL"},
+    {.name = "killed_after_the_first_piece_of_the_copy",
+     .stop = Stop::KilledAtTheCopysSecondPiece,
+     .named = false,
+     .said = "killed by SIGKILL"},
+    {.name = "killed_before_the_copy_was_flushed",
+     .stop = Stop::KilledBeforeTheCopyIsFlushed,
+     .named = false,
+     .said = "killed by SIGKILL"},
+    {.name = "killed_after_the_copy_was_made",
+     .stop = Stop::KilledOnceTheCopyIsNamed,
+     .named = true,
+     .said = "killed by SIGKILL"},
+    {.name = "killed_while_the_new_bytes_were_written",
+     .stop = Stop::KilledWhileTheNewBytesAreWritten,
+     .named = true,
+     .said = "killed by SIGKILL"},
+    {.name = "old_content_not_put_back",
+     .stop = Stop::RestoreFails,
+     .named = true,
+     .said = "; its old content could not be put back (Input/output error) and is kept in \""},
+    {.name = "copy_that_could_not_be_removed",
+     .stop = Stop::CopyCannotBeRemoved,
+     .named = true,
+     .said = "ok; The copy of the file's old content in \""},
 };
 
 using ReplaceFileEndedWrite = testing::TestWithParam<EndedWriteCase>;
 
-TEST_P(ReplaceFileEndedWrite, ACopyThatAnEndedWriteLeftIsNamedAndKept)
+TEST_P(ReplaceFileEndedWrite, OnlyAWholeCopyIsNamedAndKept)
 {
     const EndedWriteCase& c = GetParam();
-    const std::string oldBytes = "<Korvane>" + std::string(3000, 'o') + "</Korvane>";
+    const std::string oldBytes = "<Korvane>" + Patterned(76700) + "</Korvane>";
+    ASSERT_EQ(oldBytes.size(), 76719u);
     TempDir dir;
     const fs::path target = dir.Path() / "target.xml";
     WriteBytes(target, oldBytes);
     fs::create_hard_link(target, dir.Path() / "second.xml");
     const std::string said = InChild([&] {
+        const auto copying = [&](const std::string& path) {
+            return path != target.string() && fs::path(path).parent_path() == dir.Path();
+        };
+        g_onWrite = [&](const std::string& path, off_t offset) {
+            if (copying(path) && ((c.stop == Stop::KilledAtTheCopysFirstByte && offset == 0) ||
+                                  (c.stop == Stop::KilledAtTheCopysSecondPiece && offset == 65536)))
+                ::raise(SIGKILL);
+            return c.stop == Stop::RestoreFails && path == target.string() ? EIO : 0;
+        };
         g_onSync = [&](const std::string& path) {
-            if (path.ends_with(c.killedAt))
+            if ((c.stop == Stop::KilledBeforeTheCopyIsFlushed && copying(path)) ||
+                (c.stop == Stop::KilledOnceTheCopyIsNamed && path == dir.Path().string()) ||
+                (c.stop == Stop::KilledWhileTheNewBytesAreWritten && path == target.string()))
                 ::raise(SIGKILL);
         };
+        g_onUnlink = [&](const std::string& path) {
+            return c.stop == Stop::CopyCannotBeRemoved && path.ends_with(".old") ? EPERM : 0;
+        };
         const FileWriteResult w = ReplaceFileContents(target.string(), "<Korvane>new</Korvane>");
-        return w.ok ? std::string("ok") : w.error;
+        return w.ok ? "ok; " + w.note : w.error;
     });
-    ASSERT_EQ(said, "killed by SIGKILL");
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
     std::vector<std::string> copies;
-    for (const std::string& name : dir.Names())
+    std::vector<std::string> temporaries;
+    for (const std::string& name : dir.Names()) {
         if (name.ends_with(".old"))
             copies.push_back((dir.Path() / name).string());
+        if (name.ends_with(".tmp"))
+            temporaries.push_back((dir.Path() / name).string());
+    }
+
+    if (!c.named) {
+        EXPECT_TRUE(copies.empty()) << "a copy that is not whole has no copy's name";
+        ASSERT_EQ(temporaries.size(), 1u) << "the copy being made is a temporary file";
+        const std::uintmax_t size = fs::file_size(temporaries[0]);
+        EXPECT_EQ(size, c.stop == Stop::KilledAtTheCopysFirstByte     ? 0u
+                        : c.stop == Stop::KilledAtTheCopysSecondPiece ? 65536u
+                                                                      : oldBytes.size());
+        EXPECT_TRUE(ReadBytes(target) == oldBytes) << "the file is untouched";
+        EXPECT_TRUE(LeftOverCopies(target.string()).empty()) << "the next load names none";
+        // An ended write's temporary file, as the next write finds it later.
+        fs::last_write_time(temporaries[0],
+                            fs::file_time_type::clock::now() - std::chrono::hours(1));
+        const FileWriteResult next =
+            ReplaceFileContents(target.string(), "<Korvane>next</Korvane>");
+        ASSERT_TRUE(next.ok) << next.error;
+        EXPECT_EQ(next.note, "") << "the next save names none";
+        EXPECT_EQ(ReadBytes(target), "<Korvane>next</Korvane>");
+        std::vector<std::string> names = dir.Names();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"second.xml", "target.xml"}))
+            << "the temporary file is swept";
+        return;
+    }
+
+    EXPECT_TRUE(temporaries.empty());
     ASSERT_EQ(copies.size(), 1u);
     const std::string copy = copies[0];
     EXPECT_TRUE(ReadBytes(copy) == oldBytes) << "the copy holds the old content";
+    if (c.stop == Stop::RestoreFails || c.stop == Stop::CopyCannotBeRemoved) {
+        // The write says at once what it kept, and where.
+        EXPECT_NE(said.find(c.said + copy + "\""), std::string::npos) << said;
+    }
     // A living write's copy beside it.
     const fs::path living = dir.Path() / ".target.xml.222222.old";
     WriteBytes(living, "being written");
@@ -632,8 +815,8 @@ TEST_P(ReplaceFileEndedWrite, ACopyThatAnEndedWriteLeftIsNamedAndKept)
 
     EXPECT_EQ(LeftOverCopies(target.string()), std::vector<std::string>{copy});
     const std::string words = "an earlier write of \"" + target.string() +
-                              "\" was ended before it was complete and left the file's "
-                              "content of before it in \"" +
+                              "\" did not complete, or could not remove its copy, and left the "
+                              "file's content of before it in \"" +
                               copy + "\", which is left as it is";
     // The next write goes through, and names the copy.
     const FileWriteResult next = ReplaceFileContents(target.string(), "<Korvane>next</Korvane>");
@@ -656,6 +839,201 @@ TEST_P(ReplaceFileEndedWrite, ACopyThatAnEndedWriteLeftIsNamedAndKept)
 }
 
 INSTANTIATE_TEST_SUITE_P(, ReplaceFileEndedWrite, testing::ValuesIn(kEndedWriteCases),
+                         testrows::kRowName);
+
+// The names a write gives its files: six digits with their leading zeros,
+// the number the writer picks (here the test's). A file or a link that
+// someone put under the name picked is left as it is, and so is a copy an
+// earlier write left under the name a copy would take: the write takes the
+// next number.
+enum class Placed { Nothing, File, Link };
+
+struct WriterNameCase {
+    const char* name;
+    bool hardLink;                  // written in place
+    std::vector<unsigned> numbers;  // the numbers picked, the last one again and again
+    Placed placed = Placed::Nothing;
+    const char* placedName = "";  // beside the target
+    const char* flushed;          // the temporary file flushed first
+    const char* copy = "";        // the copy's name while the new bytes are written
+    // The file system cannot rename without replacing: the copy gets its
+    // name as a second name.
+    bool noReplaceRefused = false;
+};
+
+const WriterNameCase kWriterNameCases[] = {
+    {.name = "new_file_of_a_number_with_leading_zeros",
+     .hardLink = false,
+     .numbers = {9},
+     .flushed = ".target.xml.000009.tmp"},
+    {.name = "copy_of_a_number_with_leading_zeros",
+     .hardLink = true,
+     .numbers = {9},
+     .flushed = ".target.xml.000009.tmp",
+     .copy = ".target.xml.000009.old"},
+    {.name = "file_under_the_new_files_name",
+     .hardLink = false,
+     .numbers = {42, 43},
+     .placed = Placed::File,
+     .placedName = ".target.xml.000042.tmp",
+     .flushed = ".target.xml.000043.tmp"},
+    {.name = "link_under_the_new_files_name",
+     .hardLink = false,
+     .numbers = {42, 43},
+     .placed = Placed::Link,
+     .placedName = ".target.xml.000042.tmp",
+     .flushed = ".target.xml.000043.tmp"},
+    {.name = "link_under_the_name_the_copy_is_made_in",
+     .hardLink = true,
+     .numbers = {42, 43},
+     .placed = Placed::Link,
+     .placedName = ".target.xml.000042.tmp",
+     .flushed = ".target.xml.000043.tmp",
+     .copy = ".target.xml.000043.old"},
+    {.name = "left_over_copy_under_the_copys_name",
+     .hardLink = true,
+     .numbers = {42, 43},
+     .placed = Placed::File,
+     .placedName = ".target.xml.000042.old",
+     .flushed = ".target.xml.000042.tmp",
+     .copy = ".target.xml.000043.old"},
+    {.name = "left_over_copy_under_the_copys_name_where_renames_replace",
+     .hardLink = true,
+     .numbers = {42, 43},
+     .placed = Placed::File,
+     .placedName = ".target.xml.000042.old",
+     .flushed = ".target.xml.000042.tmp",
+     .copy = ".target.xml.000043.old",
+     .noReplaceRefused = true},
+};
+
+using ReplaceFileWriterNames = testing::TestWithParam<WriterNameCase>;
+
+TEST_P(ReplaceFileWriterNames, NamesTakeSixDigitsAndNeverSomeoneElsesFile)
+{
+    const WriterNameCase& c = GetParam();
+    TempDir dir;
+    const fs::path target = dir.Path() / "target.xml";
+    WriteBytes(target, "old");
+    if (c.hardLink)
+        fs::create_hard_link(target, dir.Path() / "second.xml");
+    const fs::path placed = dir.Path() / c.placedName;
+    const fs::path elsewhere = dir.Path() / "elsewhere.txt";
+    if (c.placed == Placed::File)
+        WriteBytes(placed, "someone's");
+    if (c.placed == Placed::Link) {
+        WriteBytes(elsewhere, "someone's");
+        fs::create_symlink(elsewhere, placed);
+    }
+    std::vector<std::string> names = dir.Names();
+    std::sort(names.begin(), names.end());
+
+    std::size_t picked = 0;
+    SetWriterNameNumbers([&] { return c.numbers[std::min(picked++, c.numbers.size() - 1)]; });
+    g_syncedPaths.clear();
+    std::vector<std::string> copies;  // the copies beside the target at its last flush
+    g_onSync = [&](const std::string& path) {
+        if (path != target.string())
+            return;
+        copies.clear();
+        for (const std::string& name : dir.Names())
+            if (name.ends_with(".old") && name != c.placedName)
+                copies.push_back(name);
+    };
+    g_noReplaceRefused = c.noReplaceRefused;
+    const FileWriteResult r = ReplaceFileContents(target.string(), "new content");
+    g_noReplaceRefused = false;
+    g_onSync = nullptr;
+    SetWriterNameNumbers(nullptr);
+
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(ReadBytes(target), "new content");
+    ASSERT_FALSE(g_syncedPaths.empty());
+    EXPECT_EQ(g_syncedPaths.front(), (dir.Path() / c.flushed).string());
+    if (*c.copy != '\0') {
+        EXPECT_EQ(copies, std::vector<std::string>{c.copy});
+    } else {
+        EXPECT_TRUE(copies.empty());
+    }
+    if (c.placed == Placed::File) {
+        EXPECT_EQ(ReadBytes(placed), "someone's") << "someone's file is not written";
+    }
+    if (c.placed == Placed::Link) {
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(placed))) << "the link stays";
+        EXPECT_EQ(ReadBytes(elsewhere), "someone's") << "nothing is written where it leads";
+    }
+    if (std::string_view(c.placedName).ends_with(".old")) {
+        EXPECT_NE(r.note.find("\"" + placed.string() + "\""), std::string::npos)
+            << "the copy left there is named: " << r.note;
+    }
+    std::vector<std::string> after = dir.Names();
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, names) << "no file of the write stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(, ReplaceFileWriterNames, testing::ValuesIn(kWriterNameCases),
+                         testrows::kRowName);
+
+// A write past the file size limit raises SIGXFSZ, which the write holds
+// back: afterwards the calling thread's signal mask is as it was, no SIGXFSZ
+// is left pending (it would end the process once the mask lets it through),
+// and a thread started later gets the mask as it was. A caller that blocked
+// the signal itself keeps it blocked, and what is pending is its own.
+struct SignalMaskCase {
+    const char* name;
+    bool hardLink;         // written in place
+    bool blockedByCaller;  // SIGXFSZ blocked before the write
+};
+
+const SignalMaskCase kSignalMaskCases[] = {
+    {.name = "new_file_past_the_limit", .hardLink = false, .blockedByCaller = false},
+    {.name = "written_in_place_past_the_limit", .hardLink = true, .blockedByCaller = false},
+    {.name = "blocked_by_the_caller_before", .hardLink = false, .blockedByCaller = true},
+};
+
+using ReplaceFileSignalMask = testing::TestWithParam<SignalMaskCase>;
+
+TEST_P(ReplaceFileSignalMask, TheSignalMaskIsAsItWasAfterAWrite)
+{
+    const SignalMaskCase& c = GetParam();
+    TempDir dir;
+    const fs::path target = dir.Path() / "target.xml";
+    WriteBytes(target, std::string(100, 'o'));
+    if (c.hardLink)
+        fs::create_hard_link(target, dir.Path() / "second.xml");
+    const auto blocked = [] {
+        sigset_t mask;
+        ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+        return sigismember(&mask, SIGXFSZ) == 1;
+    };
+    const std::string said = InChild([&] {
+        if (c.blockedByCaller) {
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, SIGXFSZ);
+            ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+        }
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 3000;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const FileWriteResult w = ReplaceFileContents(target.string(), std::string(5000, 'n'));
+        sigset_t pending;
+        sigpending(&pending);
+        bool threadBlocked = false;
+        std::thread([&] { threadBlocked = blocked(); }).join();
+        return std::string(w.ok ? "written" : "refused") +
+               (blocked() ? ", blocked" : ", unblocked") +
+               (sigismember(&pending, SIGXFSZ) == 1 ? ", pending" : ", none pending") +
+               (threadBlocked ? ", blocked in a new thread" : ", unblocked in a new thread");
+    });
+    EXPECT_EQ(said, c.blockedByCaller
+                        ? "refused, blocked, pending, blocked in a new thread"
+                        : "refused, unblocked, none pending, unblocked in a new thread");
+    EXPECT_EQ(ReadBytes(target), std::string(100, 'o'));
+}
+
+INSTANTIATE_TEST_SUITE_P(, ReplaceFileSignalMask, testing::ValuesIn(kSignalMaskCases),
                          testrows::kRowName);
 
 }  // namespace

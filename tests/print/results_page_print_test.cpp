@@ -27,6 +27,12 @@
 
 namespace {
 
+std::string Bytes(const QString& path)
+{
+    std::ifstream in(QFile::encodeName(path).constData(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 struct Page {
     Page()
     {
@@ -56,22 +62,33 @@ struct Page {
 
 // Into a file of a short name and into ones of 250 bytes, whose temporary
 // file cannot be named after them in full; a name longer than the file system
-// takes is refused, naming the file.
+// takes is refused, naming the file. A copy of the file's old content that an
+// earlier write left beside it is named, as "&Save" names one, and left.
 TEST(ResultsPagePrint, PrintWritesTheReportOfThePageResults)
 {
     const struct {
         QString name;
         bool tooLong;
+        const char* leftOverCopy = nullptr;  // beside the file, which exists then
     } cases[] = {
         {QStringLiteral("results.pdf"), false},
         {QString(246, QLatin1Char('r')) + QStringLiteral(".pdf"), false},
         {QString(256, QLatin1Char('r')), true},
+        {QStringLiteral("results.pdf"), false, ".results.pdf.000009.old"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.size());
         QTemporaryDir dir;
         const QString pdf = dir.filePath(c.name);
         PdfPrintPlatform platform(pdf);
+        QStringList files{c.name};
+        QString copy;
+        if (c.leftOverCopy) {
+            copy = dir.filePath(QString::fromUtf8(c.leftOverCopy));
+            std::ofstream(QFile::encodeName(pdf).constData()) << "the report printed last week\n";
+            std::ofstream(QFile::encodeName(copy).constData()) << "the report of the week before\n";
+            files.prepend(QString::fromUtf8(c.leftOverCopy));
+        }
         Page p;
         p.page.resize(p.page.sizeHint().expandedTo(QSize(480, 420)));
         p.ClickPrint();
@@ -91,16 +108,25 @@ TEST(ResultsPagePrint, PrintWritesTheReportOfThePageResults)
         EXPECT_NE(text.indexOf(QStringLiteral("Korvane to MHz Ratio: 2.25")), -1);
         EXPECT_NE(text.indexOf(QRegularExpression(QStringLiteral("memcpy : \\.+ +9,876 +MB/s"))),
                   -1);
-        EXPECT_TRUE(p.messages.empty());
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{c.name})
+        if (c.leftOverCopy) {
+            ASSERT_EQ(p.messages.size(), 1u);
+            EXPECT_EQ(p.messages[0].second, MB_ICONINFORMATION);
+            EXPECT_TRUE(p.messages[0].first.startsWith(QStringLiteral("An earlier write of \"") +
+                                                       pdf + QStringLiteral("\"")))
+                << p.messages[0].first.toStdString();
+            EXPECT_NE(p.messages[0].first.indexOf(QStringLiteral("left the file's content of "
+                                                                 "before it in \"") +
+                                                  copy +
+                                                  QStringLiteral("\", which is left as it is")),
+                      -1)
+                << p.messages[0].first.toStdString();
+            EXPECT_EQ(Bytes(copy), "the report of the week before\n") << "the copy is left";
+        } else {
+            EXPECT_TRUE(p.messages.empty());
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), files)
             << "no temporary file stays";
     }
-}
-
-std::string Bytes(const QString& path)
-{
-    std::ifstream in(QFile::encodeName(path).constData(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A disk that fills up while the report is written: a small file system of

@@ -811,8 +811,8 @@ TEST(GraphPage, ADatabaseNotReadWholeIsReportedAtStartAndAddKeepsTheUsersSystems
         {"a UTF-16 copy", utf16, "UTF-16"},
         {"a FIFO", QByteArray(), "not a regular file"},
         {"a copy an ended write left", users,
-         "A write of \"%1\" was ended before it was complete; the content the file had before "
-         "it is kept in \"%2\".",
+         "A write of \"%1\" did not complete, or could not remove its copy; the content the file "
+         "had before it is kept in \"%2\".",
          true},
     };
     const CGraphData savedDatabase = g_GraphData;

@@ -201,14 +201,18 @@ QString CDlgGraph::DatabaseProblem() const
                     "it is and the system is not written to it.")
                     .arg(QString::fromUtf8(kDatabaseFile));
     }
-    // A write of the file that was ended part-way (the program killed, the
-    // machine stopped) left the file's earlier content beside it; the file
-    // itself may be cut or mixed, and only the user can tell which to keep.
+    // A write of the file that did not complete (the program killed, the
+    // machine stopped, a failed write whose old content could not be put
+    // back), or could not remove its copy, left the file's earlier content
+    // beside it, whole; the copy does not say which, the write said so at the
+    // time. The file itself may be cut or mixed, and only the user can tell
+    // which to keep.
     for (const std::string& copy : copies) {
         if (!text.isEmpty())
             text += QLatin1Char('\n');
-        text += QStringLiteral("A write of \"%1\" was ended before it was complete; the content "
-                               "the file had before it is kept in \"%2\". See whether the "
+        text += QStringLiteral("A write of \"%1\" did not complete, or could not remove its "
+                               "copy; the content the file had before it is kept in \"%2\". "
+                               "See whether the "
                                "file holds all its systems; the program leaves the copy as it "
                                "is, remove it once it is not needed.")
                     .arg(QDir::toNativeSeparators(path),

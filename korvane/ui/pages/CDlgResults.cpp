@@ -198,12 +198,17 @@ void CDlgResults::OnSave()
 
 void CDlgResults::OnPrint()
 {
-    // A cancelled dialog is the user's choice; only a failure is worth a word.
+    // A cancelled dialog is the user's choice; a failure is worth a word, and
+    // so is what the write of a print file had to say besides, as for "&Save".
     QString reason;
-    if (PrintResultsReport(window(), m_results, &reason) == 2) {
+    QString note;
+    const int printed = PrintResultsReport(window(), m_results, &reason, &note);
+    if (printed == 2) {
         QString text = QStringLiteral("The results report could not be printed.");
         if (!reason.isEmpty())
             text += QLatin1Char('\n') + reason;
         AfxMessageBox(text, MB_ICONERROR, window());
+    } else if (printed == 0 && !note.isEmpty()) {
+        AfxMessageBox(note, MB_ICONINFORMATION, window());
     }
 }

@@ -1,5 +1,7 @@
 #include "run_steps.h"
 
+#include "FileSizeSignalHeld.h"
+
 #include <bench/data_dir.h>
 
 #include <sys/stat.h>
@@ -158,9 +160,11 @@ namespace {
 
 // The first error writing `out` (an errno value), or 0. Nothing written is kept in
 // the stream's buffer past a test: a closed or full output shows after the test
-// that wrote into it.
+// that wrote into it. An output file past the file size limit fails with EFBIG
+// here, as a full one with ENOSPC, instead of SIGXFSZ ending the run unsaid.
 int writeError(std::FILE* out)
 {
+    const FileSizeSignalHeld held;
     errno = 0;
     if (std::fflush(out) == 0 && !std::ferror(out))
         return 0;

@@ -1,5 +1,7 @@
 #include "ReplaceFile.h"
 
+#include "FileSizeSignalHeld.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -12,7 +14,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <random>
-#include <signal.h>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -185,39 +186,6 @@ std::string CopyNotRemovedWords(const std::string& copyPath, int err)
            std::strerror(err) +
            "); the program leaves it as it is, remove it once it is not needed";
 }
-
-// Keeps a write's SIGXFSZ from ending the program: a write past the file
-// size limit (ulimit -f) then fails with EFBIG, as a full disk fails with
-// ENOSPC, and is handled as any failed write. The signal is blocked for the
-// calling thread only, while the object lives, and one that the write raised
-// is taken before the old mask comes back; the disposition of the signal is
-// left alone, so that other threads and the programs this one starts see
-// the signal as they would without it.
-class FileSizeSignalHeld {
-public:
-    FileSizeSignalHeld()
-    {
-        sigemptyset(&m_set);
-        sigaddset(&m_set, SIGXFSZ);
-        m_blocked = ::pthread_sigmask(SIG_BLOCK, &m_set, &m_old) == 0;
-    }
-    ~FileSizeSignalHeld()
-    {
-        if (!m_blocked || sigismember(&m_old, SIGXFSZ))
-            return;  // blocked before: what is pending is the caller's
-        const timespec none{};
-        while (::sigtimedwait(&m_set, nullptr, &none) == SIGXFSZ) {
-        }
-        ::pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
-    }
-    FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
-    FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
-
-private:
-    sigset_t m_set;
-    sigset_t m_old;
-    bool m_blocked = false;
-};
 
 // The numbers that the names of a write's files take, as six digits with
 // their leading zeros: random, or the test's where it gives its own.

@@ -420,7 +420,8 @@ TEST(BenchRunAll, SaysWhatHappenedWithItsExitCode)
     const std::string fullOutput =
         "bench-run: cannot write the results on the standard output: No space left on device\n";
     const std::string limit = std::to_string(kBenchMaxDataDirLength);
-    enum class Dir { Empty, Missing, RegularFile, AnotherUsers, OneTooLong };
+    constexpr std::size_t kOutputLimit = 1024;  // bytes, the file size limit of one row
+    enum class Dir { Empty, Missing, RegularFile, AnotherUsers, OneTooLong, OutputPastTheLimit };
     const struct {
         const char* name;
         Dir dir;
@@ -431,6 +432,9 @@ TEST(BenchRunAll, SaysWhatHappenedWithItsExitCode)
     } cases[] = {
         {"a named test into a full device", Dir::Empty, "MMXAdd >/dev/full", 4, "", fullOutput},
         {"the list into a full device", Dir::Empty, "--list >/dev/full", 4, "", fullOutput},
+        {"the list into a file past the file size limit", Dir::OutputPastTheLimit,
+         "--list >>'{dir}/results'", 4, "",
+         "bench-run: cannot write the results on the standard output: File too large\n"},
         {"a named data test without its file", Dir::Empty, "PPMDBench", 1, "PPMDBench 0\n",
          "Couldn't open file <{dir}/data.qzw>!\n"
          "(data.qzw is written by vorbisDecode on the same directory.)\n"
@@ -472,17 +476,32 @@ TEST(BenchRunAll, SaysWhatHappenedWithItsExitCode)
             ASSERT_EQ(dataDir.size(), kBenchMaxDataDirLength + 1);
             ASSERT_TRUE(fs::create_directory(dataDir));
             break;
+        case Dir::OutputPastTheLimit:
+            // Already longer than the limit the run gets below, so that its first
+            // write there fails while its standard error still has room.
+            vorbistest::writeFile(dataDir + "/results", Bytes(kOutputLimit * 2, 1));
+            break;
         }
         const auto fill = [&](std::string text) {
             for (std::size_t p; (p = text.find("{dir}")) != std::string::npos;)
                 text.replace(p, 5, dataDir);
             return text;
         };
-        const std::string args = "--data-dir '" + dataDir + "' " + c.args;
+        const std::string args = "--data-dir '" + dataDir + "' " + fill(c.args);
         std::string said;
         if (c.dir == Dir::AnotherUsers && geteuid() == 0) {
             constexpr uid_t kOther = 1237;
             said = testfiles::AsUser({kOther, kOther, {}}, [&] {
+                const RunResult r = benchRun(args);
+                return std::to_string(r.exitCode) + "\n" + r.out + "--\n" + r.err;
+            });
+        } else if (c.dir == Dir::OutputPastTheLimit) {
+            said = testfiles::InChild([&] {
+                rlimit limit{};
+                getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = kOutputLimit;
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                    return std::string("no file size limit: ") + std::strerror(errno);
                 const RunResult r = benchRun(args);
                 return std::to_string(r.exitCode) + "\n" + r.out + "--\n" + r.err;
             });

@@ -62,6 +62,24 @@ Opened OpenLockFile(const std::string& path, int& fd, int& err)
     return Opened::Failed;
 }
 
+// Takes fd's lock without waiting: Acquired, Busy while another holds it, or
+// Failed with err set. fd is closed unless the lock was had.
+FileLock::Result LockNow(int fd, int& err)
+{
+    int rc;
+    do
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc == 0)
+        return FileLock::Result::Acquired;
+    const int e = errno;
+    ::close(fd);
+    if (e == EWOULDBLOCK)
+        return FileLock::Result::Busy;
+    err = e;
+    return FileLock::Result::Failed;
+}
+
 }  // namespace
 
 FileLock::~FileLock()
@@ -80,20 +98,10 @@ FileLock::Result FileLock::TryLock(const std::string& path)
     case Opened::Link: return Result::Link;
     case Opened::Failed: return Result::Failed;
     }
-    int rc;
-    do
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        const int err = errno;
-        ::close(fd);
-        if (err == EWOULDBLOCK)
-            return Result::Busy;
-        m_err = err;
-        return Result::Failed;
-    }
-    m_fd = fd;
-    return Result::Acquired;
+    const Result r = LockNow(fd, m_err);
+    if (r == Result::Acquired)
+        m_fd = fd;
+    return r;
 }
 
 FileLock::Result FileLock::Lock(const std::string& path, int waitMs)
@@ -132,24 +140,17 @@ FileLock::Result FileLock::TryLockExistingFile(const std::string& path)
             return Result::Failed;
         }
         struct stat opened {};
-        int rc = ::fstat(fd, &opened);
-        if (rc == 0 && !S_ISREG(opened.st_mode)) {
+        if (::fstat(fd, &opened) != 0) {
+            m_err = errno;
+            ::close(fd);
+            return Result::Failed;
+        }
+        if (!S_ISREG(opened.st_mode)) {
             ::close(fd);
             continue;
         }
-        if (rc == 0) {
-            do
-                rc = ::flock(fd, LOCK_EX | LOCK_NB);
-            while (rc != 0 && errno == EINTR);
-        }
-        if (rc != 0) {
-            const int err = errno;
-            ::close(fd);
-            if (err == EWOULDBLOCK)
-                return Result::Busy;
-            m_err = err;
-            return Result::Failed;
-        }
+        if (const Result r = LockNow(fd, m_err); r != Result::Acquired)
+            return r;
         struct stat now {};
         if (::stat(path.c_str(), &now) == 0 && now.st_dev == opened.st_dev &&
             now.st_ino == opened.st_ino) {

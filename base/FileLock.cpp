@@ -80,6 +80,19 @@ FileLock::Result LockNow(int fd, int& err)
     return FileLock::Result::Failed;
 }
 
+// Asks tryLock again while it says Busy, until waitMs have passed.
+template <class TryLock>
+FileLock::Result AskUntilFree(TryLock tryLock, int waitMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const FileLock::Result r = tryLock();
+        if (r != FileLock::Result::Busy || std::chrono::steady_clock::now() >= deadline)
+            return r;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 }  // namespace
 
 FileLock::~FileLock()
@@ -106,13 +119,12 @@ FileLock::Result FileLock::TryLock(const std::string& path)
 
 FileLock::Result FileLock::Lock(const std::string& path, int waitMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    for (;;) {
-        const Result r = TryLock(path);
-        if (r != Result::Busy || std::chrono::steady_clock::now() >= deadline)
-            return r;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    return AskUntilFree([&] { return TryLock(path); }, waitMs);
+}
+
+FileLock::Result FileLock::LockExistingFile(const std::string& path, int waitMs)
+{
+    return AskUntilFree([&] { return TryLockExistingFile(path); }, waitMs);
 }
 
 FileLock::Result FileLock::TryLockExistingFile(const std::string& path)

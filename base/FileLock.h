@@ -45,6 +45,8 @@ public:
     // in between is locked in its place, so that what is held is the file
     // the name stands for.
     Result TryLockExistingFile(const std::string& path);
+    // The same, asking again until the lock is free or waitMs have passed.
+    Result LockExistingFile(const std::string& path, int waitMs);
     // Whether the file this object holds locked is the one path names.
     bool Holds(const std::string& path) const;
     void Release();

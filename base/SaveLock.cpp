@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
-#include <thread>
 
 namespace {
 
@@ -57,14 +56,10 @@ FileLock::Result SaveLock::Lock(const std::string& path, int waitMs)
             return fail(Part::Target, targetLock, m_target, r);
     }
 
-    for (;;) {
-        r = m_file.TryLockExistingFile(path);
-        if (r != FileLock::Result::Busy)
-            return FileLock::Result::Acquired;
-        if (left() == 0)
-            return fail(Part::File, target.empty() ? path : target, m_file, r);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    r = m_file.LockExistingFile(path, left());
+    if (r == FileLock::Result::Busy)
+        return fail(Part::File, target.empty() ? path : target, m_file, r);
+    return FileLock::Result::Acquired;
 }
 
 void SaveLock::Release()

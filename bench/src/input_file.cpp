@@ -1,10 +1,13 @@
 #include "input_file.h"
 
+#include <bench/data_dir.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace bench {
@@ -38,6 +41,13 @@ InputFile openInputFile(const char* path)
 const char* inputFileFailure(const InputFile& file)
 {
     return file.error != 0 ? std::strerror(file.error) : "not a regular file";
+}
+
+void explainMissingDecodedSample(int openError)
+{
+    if (openError == ENOENT)
+        std::fprintf(stderr, "(%s is written by vorbisDecode on the same directory.)\n",
+                     kBenchScratchPcm);
 }
 
 }  // namespace bench

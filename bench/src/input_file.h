@@ -22,4 +22,9 @@ InputFile openInputFile(const char* path);
 // file".
 const char* inputFileFailure(const InputFile& file);
 
+// For a test that reads the decoded sample (data.qzw) alone: when its open
+// failed because there is no such file, says on the standard error which test
+// makes it.
+void explainMissingDecodedSample(int openError);
+
 }  // namespace bench

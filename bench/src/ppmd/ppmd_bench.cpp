@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -82,9 +81,7 @@ long PPMDBench(char* dataDir)
         sw.stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
-        if (inputError == ENOENT)
-            std::fprintf(stderr, "(%s is written by vorbisDecode on the same directory.)\n",
-                         kBenchScratchPcm);
+        bench::explainMissingDecodedSample(inputError);
         return 0;
     }
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "input_file.h"
 #include "stopwatch.h"
 #include "vorbis_files.h"
 
@@ -144,9 +145,7 @@ long vorbisEncode(char* dataDir)
         return 0;
     DataFile in;
     if (!in.openInput(inPath)) {
-        if (in.error() == ENOENT)
-            std::fprintf(stderr, "(%s is written by vorbisDecode on the same directory.)\n",
-                         kBenchScratchPcm);
+        bench::explainMissingDecodedSample(in.error());
         return 0;
     }
     DataFile out;

@@ -212,9 +212,8 @@ QString CDlgGraph::DatabaseProblem() const
             text += QLatin1Char('\n');
         text += QStringLiteral("A write of \"%1\" did not complete, or could not remove its "
                                "copy; the content the file had before it is kept in \"%2\". "
-                               "See whether the "
-                               "file holds all its systems; the program leaves the copy as it "
-                               "is, remove it once it is not needed.")
+                               "See whether the file holds all its systems; the program leaves "
+                               "the copy as it is, remove it once it is not needed.")
                     .arg(QDir::toNativeSeparators(path),
                          QDir::toNativeSeparators(QDir::cleanPath(
                              QDir::current().absoluteFilePath(QString::fromStdString(copy)))));

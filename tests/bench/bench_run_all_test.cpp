@@ -177,10 +177,7 @@ TEST(BenchRunAll, UnderAFileSizeLimitTheRunGoesOnAndTheScratchFilesGo)
             vorbistest::writeFile(dir.file("data.qzw"), vorbistest::musicPcm(50000));
         const std::string said = testfiles::InChild([&] {
             ::alarm(60);
-            rlimit limit{};
-            getrlimit(RLIMIT_FSIZE, &limit);
-            limit.rlim_cur = c.limit;
-            setrlimit(RLIMIT_FSIZE, &limit);
+            testfiles::LimitFileSize(c.limit);
             Captured out;
             Captured notes;
             testing::internal::CaptureStderr();
@@ -497,10 +494,7 @@ TEST(BenchRunAll, SaysWhatHappenedWithItsExitCode)
             });
         } else if (c.dir == Dir::OutputPastTheLimit) {
             said = testfiles::InChild([&] {
-                rlimit limit{};
-                getrlimit(RLIMIT_FSIZE, &limit);
-                limit.rlim_cur = kOutputLimit;
-                if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                if (!testfiles::LimitFileSize(kOutputLimit))
                     return std::string("no file size limit: ") + std::strerror(errno);
                 const RunResult r = benchRun(args);
                 return std::to_string(r.exitCode) + "\n" + r.out + "--\n" + r.err;

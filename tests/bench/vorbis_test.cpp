@@ -359,10 +359,7 @@ Call callUnderFileSizeLimit(BenchDataTestFn test, const std::string& dir, rlim_t
     const std::string said = testfiles::InChild([&] {
         ::alarm(20);
         const std::string before = fileSizeSignalState();
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
+        testfiles::LimitFileSize(bytes);
         const Call call = callCaptured(test, dir);
         const std::string after = fileSizeSignalState();
         return std::to_string(call.rate) + "\n" +

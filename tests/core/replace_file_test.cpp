@@ -116,6 +116,7 @@ namespace {
 
 using testfiles::AsUser;
 using testfiles::InChild;
+using testfiles::LimitFileSize;
 using testfiles::NameMax;
 using testfiles::ReadBytes;
 using testfiles::SmallTmpfs;
@@ -430,10 +431,7 @@ TEST_P(ReplaceFileOwner, TheReplacedFileKeepsItsOwnerAttributesAndNames)
         // Room for the copy, not for the new bytes; SIGXFSZ as the
         // program has it.
         text = InChild([&] {
-            rlimit small{};
-            getrlimit(RLIMIT_FSIZE, &small);
-            small.rlim_cur = c.pieces ? 100000 : 3000;
-            setrlimit(RLIMIT_FSIZE, &small);
+            LimitFileSize(c.pieces ? 100000 : 3000);
             return said(ReplaceFileContents(target.string(), newBytes));
         });
     } else {
@@ -825,10 +823,7 @@ TEST_P(ReplaceFileEndedWrite, OnlyAWholeCopyIsNamedAndKept)
     EXPECT_NE(next.note.find("A" + words.substr(1)), std::string::npos) << next.note;
     // One that fails names it in its error.
     const std::string failed = InChild([&] {
-        rlimit small{};
-        getrlimit(RLIMIT_FSIZE, &small);
-        small.rlim_cur = 10;
-        setrlimit(RLIMIT_FSIZE, &small);
+        LimitFileSize(10);
         const FileWriteResult w = ReplaceFileContents(target.string(), oldBytes);
         return w.ok ? std::string("ok") : w.error;
     });
@@ -1013,10 +1008,7 @@ TEST_P(ReplaceFileSignalMask, TheSignalMaskIsAsItWasAfterAWrite)
             sigaddset(&set, SIGXFSZ);
             ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
         }
-        rlimit small{};
-        getrlimit(RLIMIT_FSIZE, &small);
-        small.rlim_cur = 3000;
-        setrlimit(RLIMIT_FSIZE, &small);
+        LimitFileSize(3000);
         const FileWriteResult w = ReplaceFileContents(target.string(), std::string(5000, 'n'));
         sigset_t pending;
         sigpending(&pending);

@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using testfiles::InChild;
+using testfiles::LimitFileSize;
 using testfiles::NameMax;
 using testfiles::ReadBytes;
 using testfiles::TempDir;
@@ -433,10 +434,7 @@ TEST_P(ResultsExportCases, WritesTheExportOrSaysWhyNot)
         // SIGXFSZ, which must not end the program: a child process
         // under the limit saves, with the signal as the program has it.
         const std::string said = InChild([&] {
-            rlimit small{};
-            getrlimit(RLIMIT_FSIZE, &small);
-            small.rlim_cur = 1000;
-            setrlimit(RLIMIT_FSIZE, &small);
+            LimitFileSize(1000);
             const FileWriteResult w = SaveResultsXml(target.string(), o, r, FixedTime());
             return w.ok ? std::string("ok") : w.error;
         });

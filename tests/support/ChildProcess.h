@@ -4,6 +4,7 @@
 // comes back to the test; one that a signal ended says which.
 
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -83,6 +84,18 @@ inline std::string AsUser(const User& user, const std::function<std::string()>& 
             ::umask(*user.umask);
         return fn();
     });
+}
+
+// Sets this process's file size limit (ulimit -f) to `bytes`, as a user's
+// shell would, for a child of InChild: the hard limit stays. False when the
+// system refuses it (errno tells why).
+inline bool LimitFileSize(rlim_t bytes)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return false;
+    limit.rlim_cur = bytes;
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
 }  // namespace testfiles

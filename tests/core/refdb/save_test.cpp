@@ -46,7 +46,7 @@ struct NotWholeCase {
     const char* name;
     Kind kind;
     std::string bytes;
-    const char* problem;  // part of ReadProblem()
+    std::string problem;  // part of ReadProblem(), and of the note of a copy kept
     Expect expect;
     std::string oldBackup = {};  // a results.xml.bak that is already there
     // "a FIFO", "a directory": results.xml.bak is that; "a hard link",
@@ -105,6 +105,7 @@ std::vector<NotWholeCase> NotWholeCases()
         std::string s = users;
         return s.replace(s.find(from, at), from.size(), to);
     };
+    const std::string kAlphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     const std::size_t dataAt = users.find("<Data>");
     const std::size_t dataEnd = users.find("</Data>\r\n") + 9;
     return {
@@ -352,6 +353,35 @@ std::vector<NotWholeCase> NotWholeCases()
          .problem = "it holds the text \"my notes\", which the program does not keep",
          .expect = Expect::KeptInBackup,
          .dropped = "my notes"},
+        // Text after the document with no line end after it: every character
+        // of it counts, the last one too; a reason quotes 40 characters
+        // whole and cuts a longer text after 36.
+        {.name = "one character after the root element",
+         .kind = Kind::Bytes,
+         .bytes = users + "Q",
+         .problem = "it holds the text \"Q\", which the program does not keep",
+         .expect = Expect::KeptInBackup},
+        {.name = "text after the root element without a line end",
+         .kind = Kind::Bytes,
+         .bytes = users + "hello world",
+         .problem = "it holds the text \"hello world\", which the program does not keep",
+         .expect = Expect::KeptInBackup,
+         .dropped = "hello world"},
+        {.name = "39 characters after the root element",
+         .kind = Kind::Bytes,
+         .bytes = users + kAlphabet.substr(0, 39),
+         .problem = "it holds the text \"" + kAlphabet.substr(0, 39) + "\", which",
+         .expect = Expect::KeptInBackup},
+        {.name = "40 characters after the root element",
+         .kind = Kind::Bytes,
+         .bytes = users + kAlphabet.substr(0, 40),
+         .problem = "it holds the text \"" + kAlphabet.substr(0, 40) + "\", which",
+         .expect = Expect::KeptInBackup},
+        {.name = "41 characters after the root element",
+         .kind = Kind::Bytes,
+         .bytes = users + kAlphabet.substr(0, 41),
+         .problem = "it holds the text \"" + kAlphabet.substr(0, 36) + "...\", which",
+         .expect = Expect::KeptInBackup},
         {.name = "a comment between elements",
          .kind = Kind::Bytes,
          .bytes = usersWith("<System ID=\"2\">", "<!-- bought 2003 -->\r\n<System ID=\"2\">"),
@@ -524,6 +554,7 @@ TEST_P(FileNotReadWhole, IsReportedAndSavingNeverDestroysIt)
     EXPECT_TRUE(db.FileExisted());
     EXPECT_FALSE(db.ReadWhole());
     EXPECT_NE(db.ReadProblem().find(c.problem), std::string::npos) << db.ReadProblem();
+    const std::string problem = db.ReadProblem();
     const int systemsRead = db.m_nNumber - 1;
     if (c.cpu) {
         EXPECT_EQ(db.m_strCPU[2], c.cpu);
@@ -571,6 +602,8 @@ TEST_P(FileNotReadWhole, IsReportedAndSavingNeverDestroysIt)
     EXPECT_EQ(ReadBytes(backup), original) << "the user's bytes are kept beside the file";
     EXPECT_NE(saved.note.find("was kept in \"" + backup.string() + "\""), std::string::npos)
         << saved.note;
+    EXPECT_NE(saved.note.find("could not be read whole (" + problem + ")"), std::string::npos)
+        << "the note says what was not read: " << saved.note;
     const std::string now = ReadBytes(file);
     if (c.writes) {
         EXPECT_NE(now.find(c.writes), std::string::npos) << "the Add writes " << c.writes;

@@ -586,6 +586,11 @@ FileWriteResult WriteTarget(const std::string& path, const std::string& target,
     if (!ok)
         ::unlink(tempPath.c_str());
     ::close(fd);
+    // A file mounted on its name (a bind mount, a container's volume) cannot
+    // be replaced by a rename: written in place, it stays the file that
+    // every name of it shows.
+    if (!ok && err == EBUSY && existing)
+        return WriteInPlace(path, target, dir, stem, st, bytes);
     if (!ok)
         return Failure("Cannot write", path, err);
     return FileWriteResult{true, {}, {}};

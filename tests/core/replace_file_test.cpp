@@ -268,7 +268,8 @@ std::string AccessControlList(std::initializer_list<std::array<std::uint32_t, 3>
 // permission bits and extended attributes stay, and so do all its names;
 // attributes the directory would give a new file are not given. Where a new
 // file renamed over it cannot keep them (another user's file written by
-// someone other than root, a file of two names) it is written in place,
+// someone other than root, a file of two names) or cannot replace it at all
+// (a file mounted on its name) it is written in place,
 // after its old bytes were kept in a copy beside it; the copy goes once the
 // write is complete. A write in place that fails (the file size limit, a full
 // disk) puts the old bytes and length back and removes the copy. Each row
@@ -283,7 +284,10 @@ struct OwnerCase {
     Way way;                  // how the file must be written
     bool attributes = false;  // a user attribute and an access control list
     bool hardLink = false;    // a second name in the same directory
-    bool shorter = false;     // the new content is shorter than the old
+    // The file is mounted on its name from a second name in the same
+    // directory (mount --bind), as a container is handed one file.
+    bool mountedOn = false;
+    bool shorter = false;  // the new content is shorter than the old
     // The directory is set-group-ID, of the file's group, so that a new
     // file gets the group by itself; else its group is root's.
     bool setGroupDirectory = true;
@@ -333,6 +337,10 @@ const OwnerCase kOwnerCases[] = {
      .hardLink = true,
      .fault = Fault::FileSizeLimit,
      .pieces = true},
+    {.name = "file_mounted_on_its_name",
+     .writer = Writer::Root,
+     .way = Way::InPlace,
+     .mountedOn = true},
     {.name = "file_of_two_names_disk_full_part_way",
      .writer = Writer::Root,
      .way = Way::InPlace,
@@ -409,6 +417,15 @@ TEST_P(ReplaceFileOwner, TheReplacedFileKeepsItsOwnerAttributesAndNames)
     }
     if (c.hardLink)
         fs::create_hard_link(target, other);
+    std::optional<testfiles::BindMount> mount;
+    if (c.mountedOn) {
+        fs::rename(target, other);
+        WriteBytes(target, "");
+        mount.emplace(other, target);
+        if (!mount->Mounted()) {
+            GTEST_SKIP() << mount->SkipReason();
+        }
+    }
     if (c.fault == Fault::FullDisk) {
         // Room for the copy of the old bytes (one page), none for the new
         // ones beyond the file's own page: the write stops part-way.
@@ -472,7 +489,7 @@ TEST_P(ReplaceFileOwner, TheReplacedFileKeepsItsOwnerAttributesAndNames)
     }
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(ReadBytes(target) == newBytes) << "the new content is written, and no more";
-    if (c.hardLink) {
+    if (c.hardLink || c.mountedOn) {
         EXPECT_TRUE(ReadBytes(other) == newBytes) << "the other name shows the new content";
     }
     // The owner, who is not in the group, reads the file as before.

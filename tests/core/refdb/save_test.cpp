@@ -12,6 +12,7 @@
 #include "DatabaseFiles.h"
 #include "../../support/ChildProcess.h"
 #include "../../support/NamedRows.h"
+#include "../../support/PrivateTmpfs.h"
 #include "../../support/TestFiles.h"
 
 #include <sys/stat.h>
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -825,8 +827,10 @@ TEST(Save, AFileChangedUnderTheProgramLosesNoneOfItsSystems)
 }
 
 // Two names of one file as two programs' working directories reach it:
-// a/results.xml and b/results.xml are the same shared/results.xml.
-enum class TwoNames { OneName, SymbolicLinks, HardLinks };
+// a/results.xml and b/results.xml are the same shared/results.xml (a bind
+// mount: shared/results.xml mounted on each of the two, as containers are
+// handed one file).
+enum class TwoNames { OneName, SymbolicLinks, HardLinks, BindMounts };
 
 struct TwoNamesCase {
     const char* name;
@@ -837,20 +841,26 @@ const TwoNamesCase kTwoNamesCases[] = {
     {.name = "one name", .names = TwoNames::OneName},
     {.name = "symbolic links from two directories", .names = TwoNames::SymbolicLinks},
     {.name = "hard links in two directories", .names = TwoNames::HardLinks},
+    {.name = "bind mounts in two directories", .names = TwoNames::BindMounts},
 };
 
 // The layout of a row under dir: the shared file holding bytes, and the two
-// names that saves reach it by.
+// names that saves reach it by; `unmade` says why it could not be made.
 struct TwoNamesLayout {
     fs::path shared, a, b;
+    std::vector<std::unique_ptr<testfiles::BindMount>> mounts;
+    std::string unmade;
 };
 
 TwoNamesLayout MakeTwoNames(const TempDir& dir, TwoNames names, const std::string& bytes)
 {
     for (const char* sub : {"shared", "a", "b"})
         fs::create_directory(dir / sub);
-    TwoNamesLayout l{dir / "shared" / "results.xml", dir / "a" / "results.xml",
-                     dir / "b" / "results.xml"};
+    TwoNamesLayout l{dir / "shared" / "results.xml",
+                     dir / "a" / "results.xml",
+                     dir / "b" / "results.xml",
+                     {},
+                     {}};
     WriteBytes(l.shared, bytes);
     switch (names) {
     case TwoNames::OneName: l.a = l.b = l.shared; break;
@@ -861,6 +871,14 @@ TwoNamesLayout MakeTwoNames(const TempDir& dir, TwoNames names, const std::strin
     case TwoNames::HardLinks:
         fs::create_hard_link(l.shared, l.a);
         fs::create_hard_link(l.shared, l.b);
+        break;
+    case TwoNames::BindMounts:
+        for (const fs::path& name : {l.a, l.b}) {
+            WriteBytes(name, "");
+            l.mounts.push_back(std::make_unique<testfiles::BindMount>(l.shared, name));
+            if (!l.mounts.back()->Mounted())
+                l.unmade = l.mounts.back()->SkipReason();
+        }
         break;
     }
     return l;
@@ -876,6 +894,8 @@ TEST_P(TwoSavesAtOnce, LoseNoSystem)
 {
     TempDir dir;
     const TwoNamesLayout names = MakeTwoNames(dir, GetParam().names, UsersFile());
+    if (!names.unmade.empty())
+        GTEST_SKIP() << names.unmade;
     constexpr int kRounds = 50;
     int kept = 0;
     for (int round = 0; round < kRounds; ++round) {
@@ -905,6 +925,9 @@ TEST_P(TwoSavesAtOnce, LoseNoSystem)
         EXPECT_EQ(added, (std::vector<std::string>{"from A", "from B"})) << "round " << round;
         for (const fs::path& name : {names.shared, names.a, names.b})
             EXPECT_FALSE(fs::exists(name.string() + ".bak"));
+        EXPECT_TRUE(ReadBytes(names.a) == ReadBytes(names.shared) &&
+                    ReadBytes(names.b) == ReadBytes(names.shared))
+            << "both names hold the saves, round " << round;
     }
     if (GetParam().names == TwoNames::HardLinks) {
         EXPECT_EQ(fs::hard_link_count(names.shared), 3u) << "still one file";
@@ -936,6 +959,10 @@ const HeldLockCase kHeldLockCases[] = {
      .names = TwoNames::HardLinks,
      .olderVersion = false,
      .held = "a lock on the file itself"},
+    {.name = "a save through a bind mount in another directory",
+     .names = TwoNames::BindMounts,
+     .olderVersion = false,
+     .held = "a lock on the file itself"},
 };
 
 class HeldLock : public testing::TestWithParam<HeldLockCase> {};
@@ -945,6 +972,8 @@ TEST_P(HeldLock, KeepsASaveOutAndItIsRefused)
     const HeldLockCase& c = GetParam();
     TempDir dir;
     const TwoNamesLayout names = MakeTwoNames(dir, c.names, UsersFile());
+    if (!names.unmade.empty())
+        GTEST_SKIP() << names.unmade;
     CGraphData db;
     db.LoadDatabase(names.b.string());
     FileLock older;

@@ -17,6 +17,8 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,14 +26,17 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -1098,6 +1103,202 @@ TEST_P(LockFile, OfTheSavesIsOpenToEveryUserWhoMayWriteTheFileAndNeverALink)
 }
 
 INSTANTIATE_TEST_SUITE_P(Save, LockFile, testing::ValuesIn(kLockFileCases), kRowName);
+
+// A look at the file that fails (a failing disk, a network or FUSE file
+// system: an error other than "no such file") says nothing of what the name
+// holds. Each look-up of one load and Add by refdb_add_system fails in turn
+// (strace injects EIO into its Nth newfstatat, from the first that concerns
+// the file's directory to the last), and every run either saves, the file
+// still the same file to its users (owner, group, mode, attribute, other
+// names) and holding its systems and the one added, or refuses with the
+// file's name and the reason and leaves everything as it was. No run leaves
+// a file of the write behind.
+enum class Holds { AnotherUsersFile, TwoNames, MountedOn, WriteProtected, NotReadWhole };
+
+struct LookUpCase {
+    const char* name;
+    Holds holds;
+};
+
+const LookUpCase kLookUpCases[] = {
+    {.name = "another user's file of mode 0600 with an attribute",
+     .holds = Holds::AnotherUsersFile},
+    {.name = "a file of two names", .holds = Holds::TwoNames},
+    {.name = "a file mounted on its name", .holds = Holds::MountedOn},
+    {.name = "a write-protected file", .holds = Holds::WriteProtected},
+    {.name = "a file not read whole", .holds = Holds::NotReadWhole},
+};
+
+class FailedLookUp : public testing::TestWithParam<LookUpCase> {};
+
+// The file as its users see it besides its bytes.
+std::string Identity(const fs::path& file)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return std::string("no file: ") + std::strerror(errno);
+    char value[64];
+    const ssize_t n = ::getxattr(file.c_str(), "user.origin", value, sizeof value);
+    return "owner " + std::to_string(st.st_uid) + ", group " + std::to_string(st.st_gid) +
+           ", mode " + std::to_string(st.st_mode & 07777) + ", " + std::to_string(st.st_nlink) +
+           " names, attribute " +
+           (n < 0 ? std::string("none") : std::string(value, static_cast<std::size_t>(n)));
+}
+
+// Runs a command and gives its standard output and exit code.
+std::pair<std::string, int> RunCommand(const std::string& command)
+{
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (p == nullptr)
+        return {"no process", -1};
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+        out.append(buffer, n);
+    const int status = ::pclose(p);
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+}
+
+TEST_P(FailedLookUp, ChangesNothingOfTheFile)
+{
+    const LookUpCase& c = GetParam();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to give the file to another user and to mount it";
+    if (::access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "needs strace (scripts/deps installs it)";
+    const std::string users = UsersFile();
+    const std::string original = c.holds == Holds::NotReadWhole ? users + "my notes" : users;
+    const std::string tool = KORVANE_REFDB_ADD_SYSTEM;
+
+    // A fresh directory holding the row's file; the second name, where the
+    // row has one, in `other`.
+    struct Layout {
+        std::unique_ptr<TempDir> dir;
+        fs::path file, other;
+        std::unique_ptr<testfiles::BindMount> mount;
+    };
+    const auto make = [&] {
+        Layout l{std::make_unique<TempDir>(), {}, {}, {}};
+        l.file = *l.dir / "results.xml";
+        l.other = *l.dir / "other.xml";
+        WriteBytes(l.file, original);
+        ::setxattr(l.file.c_str(), "user.origin", "lab 3", 5, 0);
+        switch (c.holds) {
+        case Holds::AnotherUsersFile:
+            EXPECT_EQ(::chown(l.file.c_str(), 65534, 65534), 0);
+            EXPECT_EQ(::chmod(l.file.c_str(), 0600), 0);
+            break;
+        case Holds::TwoNames: fs::create_hard_link(l.file, l.other); break;
+        case Holds::MountedOn:
+            fs::rename(l.file, l.other);
+            WriteBytes(l.file, "");
+            l.mount = std::make_unique<testfiles::BindMount>(l.other, l.file);
+            break;
+        case Holds::WriteProtected: EXPECT_EQ(::chmod(l.file.c_str(), 0444), 0); break;
+        case Holds::NotReadWhole: break;
+        }
+        return l;
+    };
+    const auto add = [&](const Layout& l, const std::string& strace) {
+        return RunCommand(strace + " " + tool + " " + l.file.string() + " added 2>&1");
+    };
+
+    // The look-ups of one run: the first that concerns the file's directory
+    // (those before it load the program), and those of the save (after it
+    // takes its first lock) that look at the file's name before the save
+    // renames anything: each of these must refuse the save.
+    int first = 0;
+    int total = 0;
+    std::vector<bool> mustRefuse;  // by look-up, from 1
+    {
+        const Layout l = make();
+        if (l.mount && !l.mount->Mounted())
+            GTEST_SKIP() << l.mount->SkipReason();
+        const fs::path log = *l.dir / "look-ups.log";
+        const auto [said, code] =
+            add(l, "strace -qq -y -e trace=newfstatat,flock,rename,renameat2 -o " + log.string());
+        EXPECT_EQ(code, c.holds == Holds::WriteProtected ? 1 : 0) << said;
+        std::ifstream in(log);
+        bool saving = false;
+        bool renamed = false;
+        const std::regex theFile("results\\.xml[\">]");
+        mustRefuse.push_back(false);
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("flock(") != std::string::npos)
+                saving = true;
+            if (line.find("rename") != std::string::npos)
+                renamed = true;
+            if (line.find("newfstatat(") == std::string::npos)
+                continue;
+            ++total;
+            if (first == 0 && line.find(l.dir->Path().string()) != std::string::npos)
+                first = total;
+            mustRefuse.push_back(saving && !renamed && std::regex_search(line, theFile));
+        }
+        ASSERT_GT(first, 0);
+    }
+
+    int saved = 0;
+    int refused = 0;
+    for (int n = first; n <= total; ++n) {
+        SCOPED_TRACE("look-up " + std::to_string(n) + " of " + std::to_string(total));
+        const Layout l = make();
+        const std::string before = Identity(l.file);
+        const auto [said, code] = add(
+            l, "strace -qq -o /dev/null -e inject=newfstatat:error=EIO:when=" + std::to_string(n));
+        EXPECT_EQ(Identity(l.file), before) << said;
+        if (l.mount || c.holds == Holds::TwoNames) {
+            EXPECT_TRUE(ReadBytes(l.other) == ReadBytes(l.file)) << "both names hold one file";
+        }
+        std::vector<std::string> names = l.dir->Names();
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected = {"results.xml", "results.xml.lock"};
+        if (c.holds == Holds::TwoNames || c.holds == Holds::MountedOn)
+            expected.insert(expected.begin(), "other.xml");
+        const bool backup = fs::exists(*l.dir / "results.xml.bak");
+        if (backup) {
+            EXPECT_EQ(c.holds, Holds::NotReadWhole);
+            EXPECT_TRUE(ReadBytes(*l.dir / "results.xml.bak") == original)
+                << "a copy holds the old content";
+            expected.push_back("results.xml.bak");
+            std::sort(expected.begin(), expected.end());
+        }
+        EXPECT_EQ(names, expected) << "no file of the write is left: " << said;
+        if (code == 0) {
+            ++saved;
+            EXPECT_NE(c.holds, Holds::WriteProtected) << said;
+            EXPECT_FALSE(mustRefuse[static_cast<std::size_t>(n)])
+                << "a look at the file's name failed, and the save went on: " << said;
+            CGraphData back;
+            back.LoadDatabase(l.file.string());
+            EXPECT_TRUE(back.ReadWhole()) << back.ReadProblem();
+            ASSERT_EQ(back.m_nNumber, 5) << said;
+            EXPECT_EQ(back.m_strShortDes[3], "third");
+            EXPECT_EQ(back.m_strShortDes[4], "added");
+            if (c.holds == Holds::NotReadWhole) {
+                EXPECT_TRUE(backup) << said;
+            }
+            continue;
+        }
+        ++refused;
+        EXPECT_EQ(code, 1) << said;
+        EXPECT_TRUE(ReadBytes(l.file) == original) << "the file stays as it was: " << said;
+        EXPECT_NE(said.find("refused: "), std::string::npos) << said;
+        EXPECT_NE(said.find("\"" + l.file.string() + "\""), std::string::npos)
+            << "the refusal names the file: " << said;
+        EXPECT_TRUE(
+            said.find(std::strerror(EIO)) != std::string::npos ||
+            (c.holds == Holds::WriteProtected && said.find("write-protected") != std::string::npos))
+            << "and says why: " << said;
+    }
+    std::cout << "[ COUNTS   ] look-ups failed one at a time: " << total - first + 1 << " of "
+              << total << " (of the file's name in the save before a rename: "
+              << std::count(mustRefuse.begin(), mustRefuse.end(), true) << "); saved " << saved
+              << ", refused " << refused << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Save, FailedLookUp, testing::ValuesIn(kLookUpCases), kRowName);
 
 TEST(Save, AFailedWriteIsReportedAndTheDatabaseKeepsTheNewSlot)
 {

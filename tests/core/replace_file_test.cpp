@@ -697,14 +697,18 @@ INSTANTIATE_TEST_SUITE_P(, ReplaceFileLivingWrite, testing::ValuesIn(kLivingWrit
 // not one of them. A process killed while it copies (before the first byte,
 // after the first 64 KiB of several pieces, before the copy is flushed)
 // leaves a temporary file that is never named as the old content, and that
-// the next write sweeps once it is old enough.
+// the next write sweeps once it is old enough; a copy that fails part way (a
+// full disk) leaves nothing. A later write whose own copy cannot be removed
+// names both copies.
 enum class Stop {
     KilledAtTheCopysFirstByte,
     KilledAtTheCopysSecondPiece,
     KilledBeforeTheCopyIsFlushed,
     KilledOnceTheCopyIsNamed,
     KilledWhileTheNewBytesAreWritten,
+    CopyFailsPartWay,
     RestoreFails,
+    RestoredButCopyNotRemoved,
     CopyCannotBeRemoved,
 };
 
@@ -736,6 +740,14 @@ const EndedWriteCase kEndedWriteCases[] = {
      .stop = Stop::KilledWhileTheNewBytesAreWritten,
      .named = true,
      .said = "killed by SIGKILL"},
+    {.name = "copy_that_fails_part_way",
+     .stop = Stop::CopyFailsPartWay,
+     .named = false,
+     .said = "Cannot keep a copy of \""},
+    {.name = "old_content_put_back_but_its_copy_not_removed",
+     .stop = Stop::RestoredButCopyNotRemoved,
+     .named = true,
+     .said = "; it holds its old content again; the copy of the file's old content in \""},
     {.name = "old_content_not_put_back",
      .stop = Stop::RestoreFails,
      .named = true,
@@ -761,11 +773,18 @@ TEST_P(ReplaceFileEndedWrite, OnlyAWholeCopyIsNamedAndKept)
         const auto copying = [&](const std::string& path) {
             return path != target.string() && fs::path(path).parent_path() == dir.Path();
         };
+        int targetWrites = 0;
         g_onWrite = [&](const std::string& path, off_t offset) {
             if (copying(path) && ((c.stop == Stop::KilledAtTheCopysFirstByte && offset == 0) ||
                                   (c.stop == Stop::KilledAtTheCopysSecondPiece && offset == 65536)))
                 ::raise(SIGKILL);
-            return c.stop == Stop::RestoreFails && path == target.string() ? EIO : 0;
+            if (c.stop == Stop::CopyFailsPartWay && copying(path) && offset == 65536)
+                return ENOSPC;
+            const bool first = path == target.string() && targetWrites++ == 0;
+            return (c.stop == Stop::RestoreFails && path == target.string()) ||
+                           (c.stop == Stop::RestoredButCopyNotRemoved && first)
+                       ? EIO
+                       : 0;
         };
         g_onSync = [&](const std::string& path) {
             if ((c.stop == Stop::KilledBeforeTheCopyIsFlushed && copying(path)) ||
@@ -774,7 +793,11 @@ TEST_P(ReplaceFileEndedWrite, OnlyAWholeCopyIsNamedAndKept)
                 ::raise(SIGKILL);
         };
         g_onUnlink = [&](const std::string& path) {
-            return c.stop == Stop::CopyCannotBeRemoved && path.ends_with(".old") ? EPERM : 0;
+            return (c.stop == Stop::CopyCannotBeRemoved ||
+                    c.stop == Stop::RestoredButCopyNotRemoved) &&
+                           path.ends_with(".old")
+                       ? EPERM
+                       : 0;
         };
         const FileWriteResult w = ReplaceFileContents(target.string(), "<Korvane>new</Korvane>");
         return w.ok ? "ok; " + w.note : w.error;
@@ -789,6 +812,13 @@ TEST_P(ReplaceFileEndedWrite, OnlyAWholeCopyIsNamedAndKept)
             temporaries.push_back((dir.Path() / name).string());
     }
 
+    if (c.stop == Stop::CopyFailsPartWay) {
+        EXPECT_NE(said.find(std::strerror(ENOSPC)), std::string::npos) << said;
+        EXPECT_TRUE(copies.empty()) << "a copy that is not whole has no copy's name";
+        EXPECT_TRUE(temporaries.empty()) << "nor does it stay as a temporary file";
+        EXPECT_TRUE(ReadBytes(target) == oldBytes) << "the file is untouched";
+        return;
+    }
     if (!c.named) {
         EXPECT_TRUE(copies.empty()) << "a copy that is not whole has no copy's name";
         ASSERT_EQ(temporaries.size(), 1u) << "the copy being made is a temporary file";
@@ -817,7 +847,8 @@ TEST_P(ReplaceFileEndedWrite, OnlyAWholeCopyIsNamedAndKept)
     ASSERT_EQ(copies.size(), 1u);
     const std::string copy = copies[0];
     EXPECT_TRUE(ReadBytes(copy) == oldBytes) << "the copy holds the old content";
-    if (c.stop == Stop::RestoreFails || c.stop == Stop::CopyCannotBeRemoved) {
+    if (c.stop == Stop::RestoreFails || c.stop == Stop::RestoredButCopyNotRemoved ||
+        c.stop == Stop::CopyCannotBeRemoved) {
         // The write says at once what it kept, and where.
         EXPECT_NE(said.find(c.said + copy + "\""), std::string::npos) << said;
     }
@@ -845,6 +876,25 @@ TEST_P(ReplaceFileEndedWrite, OnlyAWholeCopyIsNamedAndKept)
         return w.ok ? std::string("ok") : w.error;
     });
     EXPECT_NE(failed.find("; " + words), std::string::npos) << failed;
+    // One whose own copy cannot be removed names both: the one left before
+    // and its own.
+    const std::string both = InChild([&] {
+        g_onUnlink = [](const std::string& path) { return path.ends_with(".old") ? EPERM : 0; };
+        const FileWriteResult w = ReplaceFileContents(target.string(), "<Korvane>both</Korvane>");
+        return w.ok ? w.note : w.error;
+    });
+    EXPECT_NE(both.find("A" + words.substr(1)), std::string::npos) << both;
+    std::vector<std::string> own;
+    for (const std::string& name : dir.Names()) {
+        const std::string path = (dir.Path() / name).string();
+        if (name.ends_with(".old") && path != copy && path != living.string())
+            own.push_back(path);
+    }
+    ASSERT_EQ(own.size(), 1u) << both;
+    EXPECT_NE(
+        both.find("The copy of the file's old content in \"" + own[0] + "\" could not be removed"),
+        std::string::npos)
+        << both;
     ::close(holder);
     EXPECT_TRUE(ReadBytes(copy) == oldBytes) << "the copy is never touched";
     EXPECT_EQ(ReadBytes(living), "being written");

@@ -518,8 +518,13 @@ struct LeftOverTarget {
     std::string base;  // the target's file name
 };
 
+// Where names take 255 bytes, a name of 243 is the longest whose
+// temporaries' names (".", the name, ".NNNNNN.tmp") fit whole.
 const LeftOverTarget kLeftOverTargets[] = {
     {.name = "short_name", .base = "target.xml"},
+    {.name = "name_of_242_bytes", .base = std::string(242, 't')},
+    {.name = "name_of_243_bytes", .base = std::string(243, 't')},
+    {.name = "name_of_244_bytes", .base = std::string(244, 't')},
     {.name = "name_of_250_bytes", .base = std::string(250, 't')},
 };
 
@@ -538,8 +543,10 @@ TEST_P(ReplaceFileLeftOvers, TemporariesLeftBehindByEndedWritesAreRemoved)
     EXPECT_LE(made.size(), NameMax(dir.Path())) << made;
     ASSERT_GT(made.size(), 11u);
     const std::string stem = made.substr(0, made.size() - 11);
-    if (base.size() < 200) {
-        EXPECT_EQ(stem, "." + base) << "a short name keeps its temporaries' old names";
+    if (1 + base.size() + 11 <= NameMax(dir.Path())) {
+        EXPECT_EQ(stem, "." + base) << "a name that leaves room keeps its temporaries' old names";
+    } else {
+        EXPECT_EQ(stem.size(), 25u) << "a name that leaves none gets the short ones: " << stem;
     }
 
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
@@ -570,7 +577,11 @@ TEST_P(ReplaceFileLeftOvers, TemporariesLeftBehindByEndedWritesAreRemoved)
     };
     std::vector<int> holders;
     std::string notRun;  // the rows that cannot be set up here
+    // A name longer than the directory takes is no file that could be there.
+    const auto fits = [&](const std::string& name) { return name.size() <= NameMax(dir.Path()); };
     for (const auto& c : cases) {
+        if (!fits(c.name))
+            continue;
         const fs::path p = dir.Path() / c.name;
         WriteBytes(p, "half a document");
         if (c.others && ::chown(p.c_str(), 1235, 1235) != 0) {
@@ -599,7 +610,7 @@ TEST_P(ReplaceFileLeftOvers, TemporariesLeftBehindByEndedWritesAreRemoved)
     for (const std::string& copy : copies)
         EXPECT_NE(w.note.find("\"" + copy + "\""), std::string::npos) << w.note;
     for (const auto& c : cases) {
-        if (c.others && !notRun.empty())
+        if ((c.others && !notRun.empty()) || !fits(c.name))
             continue;
         EXPECT_EQ(fs::exists(dir.Path() / c.name), !c.removed) << c.name;
     }

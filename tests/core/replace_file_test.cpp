@@ -28,6 +28,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -549,13 +550,18 @@ TEST_P(ReplaceFileLeftOvers, TemporariesLeftBehindByEndedWritesAreRemoved)
         EXPECT_EQ(stem.size(), 25u) << "a name that leaves none gets the short ones: " << stem;
     }
 
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    // The ages are whole seconds before the second the write runs in: the
+    // setup starts early in a second, and a write that ends in a later one
+    // leaves the row of 9 seconds undecided.
+    for (timespec t{}; ::clock_gettime(CLOCK_REALTIME, &t) == 0 && t.tv_nsec > 800000000;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::time_t second = std::time(nullptr);
     const struct {
         std::string name;
         bool removed = false;
-        bool fresh = false;   // modified just now
-        bool held = false;    // a living write holds it
-        bool others = false;  // another user's
+        std::time_t age = 3600;  // seconds since it was last written
+        bool held = false;       // a living write holds it
+        bool others = false;     // another user's
     } cases[] = {
         {.name = stem + ".123456.tmp", .removed = true},
         // Every digit counts, and leading zeros are digits.
@@ -570,7 +576,11 @@ TEST_P(ReplaceFileLeftOvers, TemporariesLeftBehindByEndedWritesAreRemoved)
         {.name = stem + ".123456.old"},
         {.name = stem + ".345678.tmp", .others = true},
         {.name = stem + ".654321.tmp", .held = true},
-        {.name = stem + ".222222.tmp", .fresh = true},
+        {.name = stem + ".222222.tmp", .age = 0},
+        // Ten seconds old, and one second either side.
+        {.name = stem + ".000090.tmp", .age = 9},
+        {.name = stem + ".000100.tmp", .removed = true, .age = 10},
+        {.name = stem + ".000110.tmp", .removed = true, .age = 11},
         {.name = stem + ".12345a.tmp"},
         {.name = ".other.xml.123456.tmp"},
         {.name = stem.substr(1) + ".123456.tmp"},
@@ -589,8 +599,10 @@ TEST_P(ReplaceFileLeftOvers, TemporariesLeftBehindByEndedWritesAreRemoved)
             fs::remove(p);
             continue;
         }
-        if (!c.fresh)
-            fs::last_write_time(p, old);
+        if (c.age > 0) {
+            const timespec times[2] = {{0, UTIME_OMIT}, {second - c.age, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+        }
         if (c.held) {
             const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
             ASSERT_GE(fd, 0);
@@ -599,6 +611,7 @@ TEST_P(ReplaceFileLeftOvers, TemporariesLeftBehindByEndedWritesAreRemoved)
         }
     }
     const FileWriteResult w = ReplaceFileContents(target.string(), "whole");
+    const bool sameSecond = std::time(nullptr) == second;
     ASSERT_TRUE(w.ok) << w.error;
     for (const int fd : holders)
         ::close(fd);
@@ -612,11 +625,16 @@ TEST_P(ReplaceFileLeftOvers, TemporariesLeftBehindByEndedWritesAreRemoved)
     for (const auto& c : cases) {
         if ((c.others && !notRun.empty()) || !fits(c.name))
             continue;
+        if (c.age == 9 && !sameSecond) {
+            notRun += " \"" + c.name + "\"";
+            continue;
+        }
         EXPECT_EQ(fs::exists(dir.Path() / c.name), !c.removed) << c.name;
     }
     // The other rows have been checked; the test counts as skipped, not passed.
     if (!notRun.empty())
-        GTEST_SKIP() << "row" << notRun << " needs root for chown; the other rows ran";
+        GTEST_SKIP() << "row" << notRun
+                     << " needs root for chown, or a write within one second; the other rows ran";
 }
 
 INSTANTIATE_TEST_SUITE_P(, ReplaceFileLeftOvers, testing::ValuesIn(kLeftOverTargets),

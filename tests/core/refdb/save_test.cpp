@@ -27,6 +27,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -1226,8 +1227,14 @@ TEST_P(FailedLookUp, ChangesNothingOfTheFile)
         }
         return l;
     };
+    // LeakSanitizer, in a sanitizer build, cannot look at a process that a
+    // tracer holds: the tool's runs under strace do without it.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options =
+        "ASAN_OPTIONS=" + std::string(asan != nullptr ? std::string(asan) + ":" : "") +
+        "detect_leaks=0 ";
     const auto add = [&](const Layout& l, const std::string& strace) {
-        return RunCommand(strace + " " + tool + " " + l.file.string() + " added 2>&1");
+        return RunCommand(options + strace + " " + tool + " " + l.file.string() + " added 2>&1");
     };
 
     // The look-ups of one run: the first that concerns the file's directory

@@ -155,7 +155,7 @@ FileLock::Result FileLock::TryLockExistingFile(const std::string& path)
         if (::fstat(fd, &opened) != 0) {
             m_err = errno;
             ::close(fd);
-            return Result::Failed;
+            return Result::NoFile;
         }
         if (!S_ISREG(opened.st_mode)) {
             ::close(fd);
@@ -164,13 +164,18 @@ FileLock::Result FileLock::TryLockExistingFile(const std::string& path)
         if (const Result r = LockNow(fd, m_err); r != Result::Acquired)
             return r;
         struct stat now {};
-        if (::stat(path.c_str(), &now) == 0 && now.st_dev == opened.st_dev &&
-            now.st_ino == opened.st_ino) {
+        const bool looked = ::stat(path.c_str(), &now) == 0;
+        if (looked && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino) {
             m_fd = fd;
             return Result::Acquired;
         }
+        const int err = looked ? 0 : errno;
         ::flock(fd, LOCK_UN);
         ::close(fd);
+        if (err != 0 && err != ENOENT) {
+            m_err = err;
+            return Result::NoFile;
+        }
     }
     m_err = EAGAIN;
     return Result::Failed;

@@ -39,8 +39,9 @@ public:
     Result Lock(const std::string& path, int waitMs);
     // Takes the lock on the regular file that path names (a symbolic link
     // is followed) without waiting, through a read-only descriptor; nothing
-    // is made. NoFile when there is no file of that name or it is not a
-    // regular file, Failed when it cannot be opened or locked (Error). Once
+    // is made. NoFile when there is no file of that name (Error is ENOENT),
+    // it is not a regular file (Error is 0) or a look at it fails (Error is
+    // the look's errno), Failed when it cannot be opened or locked. Once
     // the lock is held the name is looked at again: a file renamed over it
     // in between is locked in its place, so that what is held is the file
     // the name stands for.

@@ -36,7 +36,10 @@ public:
     // cannot be made there (its directory takes no file: no write of the
     // file can be made there either), and a file that cannot be opened or
     // locked, are no obstacle: the lock file beside the name then guards
-    // the save as it guards that of older versions.
+    // the save as it guards that of older versions. A name that cannot be
+    // looked at (a look that fails otherwise than with ENOENT) is: its
+    // file may need locks that cannot be known, and the result is NoFile,
+    // Part::File, with the look's errno.
     FileLock::Result Lock(const std::string& path, int waitMs);
     void Release();
     bool Held() const { return m_name.Held(); }

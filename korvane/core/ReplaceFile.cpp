@@ -436,7 +436,12 @@ FileWriteResult WriteInPlace(const std::string& path, const std::string& target,
     if (fd < 0)
         return Failure("Cannot write", path, errno);
     struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+    if (::fstat(fd, &opened) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return Failure("Cannot write", path, err);
+    }
+    if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
         ::close(fd);
         FileWriteResult r;
         r.error = "Cannot write \"" + path + "\": it was replaced while it was being written";
@@ -586,6 +591,11 @@ FileWriteResult WriteTarget(const std::string& path, const std::string& target,
     if (!ok)
         ::unlink(tempPath.c_str());
     ::close(fd);
+    // A file mounted on its name (a bind mount, a container's volume) cannot
+    // be replaced by a rename: written in place, it stays the file that
+    // every name of it shows.
+    if (!ok && err == EBUSY && existing)
+        return WriteInPlace(path, target, dir, stem, st, bytes);
     if (!ok)
         return Failure("Cannot write", path, err);
     return FileWriteResult{true, {}, {}};
@@ -625,7 +635,14 @@ FileWriteResult ReplaceFileContents(const std::string& path, std::string_view by
     std::string target = path;
     struct stat st {};
     bool existing = false;
-    if (::lstat(path.c_str(), &st) == 0) {
+    // Only a name that is not there makes a new file: a look that fails
+    // otherwise (a failing disk, a network or FUSE file system) says nothing
+    // of what the name holds, and a write on it would take the file's owner,
+    // mode, attributes or other names.
+    const int looked = ::lstat(path.c_str(), &st) == 0 ? 0 : errno;
+    if (looked != 0 && looked != ENOENT)
+        return Failure("Cannot write", path, looked);
+    if (looked == 0) {
         if (S_ISLNK(st.st_mode)) {
             // The link stays a link: a file is written only where it leads.
             // A link that leads nowhere (its target moved, or on a medium
@@ -646,6 +663,8 @@ FileWriteResult ReplaceFileContents(const std::string& path, std::string_view by
             }
             target = resolved;
             existing = ::stat(target.c_str(), &st) == 0;
+            if (!existing && errno != ENOENT)
+                return Failure("Cannot write", path, errno);
         } else {
             existing = true;
         }

@@ -27,7 +27,8 @@ struct FileWriteResult {
 // read (user attributes, access control lists). Where a new file cannot get
 // them (a file of another user, whom only root may give a file to; an
 // attribute the user may not set) or would take only one of the file's names
-// (a file with hard links), the file is written in place instead: its old
+// (a file with hard links), or cannot be renamed over it (a file mounted on
+// its name), the file is written in place instead: its old
 // bytes are first kept in a copy beside it, made under a temporary name and
 // named ".name.NNNNNN.old" only once it holds all of them and is flushed to
 // the disk, the new bytes are written over the old ones, and the copy is

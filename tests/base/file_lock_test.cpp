@@ -7,13 +7,33 @@
 #include "../support/ChildProcess.h"
 #include "../support/TestFiles.h"
 
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+// The test's own flock, which FileLock in the (static) base library binds to:
+// g_beforeFlock runs once, just before the flock call that g_flocksBefore
+// counts down to reaches the kernel, so that a test can act between a lock's
+// open and its flock.
+std::function<void()> g_beforeFlock;
+int g_flocksBefore = 0;
+
+extern "C" int flock(int fd, int operation)
+{
+    if (g_beforeFlock && g_flocksBefore-- == 0) {
+        const std::function<void()> act = std::move(g_beforeFlock);
+        g_beforeFlock = nullptr;
+        act();
+    }
+    return static_cast<int>(::syscall(SYS_flock, fd, operation));
+}
 
 namespace {
 
@@ -159,6 +179,36 @@ TEST(FileLock, ALockFileOneUserMadeIsTakenByEveryUserWhoMayWriteTheDirectory)
         EXPECT_EQ(st.st_mode & 07777, 0644u) << "whatever the umask";
         EXPECT_EQ(testfiles::AsUser({kOther, kOther, c.groups, 077}, acquire), "acquired");
     }
+}
+
+// A lock of the file itself that waits while another holder has it, where
+// the holder's save renames a new file over the name between this lock's
+// open of the old file and its flock, then lets go: the waiting lock ends
+// holding the file the name stands for by then, not the old one, so that a
+// third locker of the name is told it is busy.
+TEST(FileLock, AWaitingLockOfTheFileEndsHoldingTheFileTheNameNowStandsFor)
+{
+    TempDir dir;
+    const fs::path file = dir / "results.xml";
+    const fs::path made = dir / ".results.xml.123456.tmp";
+    WriteBytes(file, "old");
+    WriteBytes(made, "new");
+    FileLock holder;
+    ASSERT_EQ(holder.TryLockExistingFile(file.string()), FileLock::Result::Acquired);
+    // The waiting lock's first flock finds the file held; before its second
+    // the holder's rename and release come.
+    g_flocksBefore = 1;
+    g_beforeFlock = [&] {
+        fs::rename(made, file);
+        holder.Release();
+    };
+    FileLock waiting;
+    const FileLock::Result r = waiting.LockExistingFile(file.string(), 2000);
+    g_beforeFlock = nullptr;
+    ASSERT_EQ(r, FileLock::Result::Acquired);
+    EXPECT_TRUE(waiting.Holds(file.string())) << "the file the name stands for";
+    FileLock third;
+    EXPECT_EQ(third.TryLockExistingFile(file.string()), FileLock::Result::Busy);
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <pthread.h>
 #include <time.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -60,10 +62,19 @@ std::string startValue(const std::vector<std::string>& entries, const std::strin
 }  // namespace
 
 // A compression with several restarts in 1 MiB of model memory, on a caller pinned to
-// one processor as the program's run pins it. The team's threads run only inside the
-// restarts' regions: whatever the environment says about waiting, they take a small
-// part of the processor time that the caller's work takes (spinning between restarts
-// they would take several times that).
+// one processor as the program's run pins it, and then a pause of known length before
+// any next restart, the caller asleep. The team's threads run only inside the
+// restarts' regions: whatever the environment says about waiting, they sleep in the
+// pause and take no processor time there (a few microseconds at most). Spinning as
+// they wait (OMP_WAIT_POLICY=active, GOMP_SPINCOUNT=infinite) each of them takes
+// processor time for as much of the pause as it gets a processor, which even on a
+// machine busy with three times as much work as it has processors is a third of the
+// pause. The bound, 1% of the pause, lies far from both, so that the load beside the
+// test decides nothing. (The run time's own default, a spin of some 300,000 rounds
+// before it sleeps, takes a millisecond or two of each thread's at the pause's start
+// on an idle machine, which the bound catches too; on a busy one it may not show.)
+// (The team's share of the compression itself is no such measure: on a busy machine
+// its work in the regions takes about as long as the caller's.)
 TEST(OpenMpWait, RestartTeamDoesNotRunBetweenRestarts)
 {
     const std::vector<int> startCpus = testprocessors::StartProcessors();
@@ -75,8 +86,10 @@ TEST(OpenMpWait, RestartTeamDoesNotRunBetweenRestarts)
         const ppmdtest::Bytes b = ppmdtest::randomBytes(400000);
         return std::string(b.begin(), b.end());
     }();
+    constexpr double kPause = 0.3;  // seconds
     double caller = 0;
-    double process = 0;
+    double compressionTeam = 0;
+    double pauseTeam = 0;
     std::thread([&] {
         cpu_set_t one;
         CPU_ZERO(&one);
@@ -88,14 +101,21 @@ TEST(OpenMpWait, RestartTeamDoesNotRunBetweenRestarts)
         const double caller0 = seconds(CLOCK_THREAD_CPUTIME_ID);
         const double process0 = seconds(CLOCK_PROCESS_CPUTIME_ID);
         ppmdCompressStream(out, in, 8);
-        caller = seconds(CLOCK_THREAD_CPUTIME_ID) - caller0;
-        process = seconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
+        const double caller1 = seconds(CLOCK_THREAD_CPUTIME_ID);
+        const double process1 = seconds(CLOCK_PROCESS_CPUTIME_ID);
+        std::this_thread::sleep_for(std::chrono::duration<double>(kPause));
+        const double caller2 = seconds(CLOCK_THREAD_CPUTIME_ID);
+        const double process2 = seconds(CLOCK_PROCESS_CPUTIME_ID);
         ppmdReleaseHeap();
+        // The test's main thread waits in join meanwhile: the rest is the team's.
+        caller = caller1 - caller0;
+        compressionTeam = (process1 - process0) - caller;
+        pauseTeam = (process2 - process1) - (caller2 - caller1);
     }).join();
     ASSERT_GT(caller, 0.0);
-    // The test's main thread waits in join meanwhile: the rest is the team's.
-    const double team = process - caller;
-    EXPECT_LT(team, 0.1 * caller) << "caller " << caller << " s, team " << team << " s";
+    std::cout << "[ FIGURES  ] compression: caller " << caller << " s, team " << compressionTeam
+              << " s; pause of " << kPause << " s: team " << pauseTeam << " s\n";
+    EXPECT_LT(pauseTeam, 0.01 * kPause) << "the team ran in the pause between restarts";
 }
 
 // The run time's wait is chosen without changing the environment: the program reads

@@ -184,6 +184,10 @@ TEST(RegularFile, ReadsRegularFilesWholeWithinTheLimitAndNothingElse)
     const RegularFileRead status = ReadRegularFile("/proc/self/status", 1 << 20);
     ASSERT_EQ(status.status, Status::Ok);
     ASSERT_GT(status.bytes.size(), 16u);
+    // A file without a size whose length stays: the process's arguments.
+    const std::string cmdline = "/proc/self/cmdline";
+    const std::string arguments = ReadRegularFile(cmdline, 1 << 20).bytes;
+    ASSERT_GT(arguments.size(), 1u);
 
     struct Case {
         const char* name;
@@ -193,8 +197,14 @@ TEST(RegularFile, ReadsRegularFilesWholeWithinTheLimitAndNothingElse)
         std::string bytes;
     } const cases[] = {
         {"a small file", dir.Path() / "small", 10, Status::Ok, "abc"},
+        {"a file one byte under its limit", dir.Path() / "small", 4, Status::Ok, "abc"},
         {"a file at its limit", dir.Path() / "small", 3, Status::Ok, "abc"},
         {"a file over its limit", dir.Path() / "small", 2, Status::TooLarge, ""},
+        {"a file without a size one byte under its limit", cmdline, arguments.size() + 1,
+         Status::Ok, arguments},
+        {"a file without a size at its limit", cmdline, arguments.size(), Status::Ok, arguments},
+        {"a file without a size one byte over its limit", cmdline, arguments.size() - 1,
+         Status::TooLarge, ""},
         {"a file over the reading piece", dir.Path() / "big", big.size(), Status::Ok, big},
         {"an empty file", dir.Path() / "empty", 1 << 20, Status::Ok, ""},
         {"a missing file", dir.Path() / "none", 10, Status::Missing, ""},

@@ -28,6 +28,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -268,7 +269,8 @@ std::string AccessControlList(std::initializer_list<std::array<std::uint32_t, 3>
 // permission bits and extended attributes stay, and so do all its names;
 // attributes the directory would give a new file are not given. Where a new
 // file renamed over it cannot keep them (another user's file written by
-// someone other than root, a file of two names) it is written in place,
+// someone other than root, a file of two names) or cannot replace it at all
+// (a file mounted on its name) it is written in place,
 // after its old bytes were kept in a copy beside it; the copy goes once the
 // write is complete. A write in place that fails (the file size limit, a full
 // disk) puts the old bytes and length back and removes the copy. Each row
@@ -283,7 +285,10 @@ struct OwnerCase {
     Way way;                  // how the file must be written
     bool attributes = false;  // a user attribute and an access control list
     bool hardLink = false;    // a second name in the same directory
-    bool shorter = false;     // the new content is shorter than the old
+    // The file is mounted on its name from a second name in the same
+    // directory (mount --bind), as a container is handed one file.
+    bool mountedOn = false;
+    bool shorter = false;  // the new content is shorter than the old
     // The directory is set-group-ID, of the file's group, so that a new
     // file gets the group by itself; else its group is root's.
     bool setGroupDirectory = true;
@@ -333,6 +338,10 @@ const OwnerCase kOwnerCases[] = {
      .hardLink = true,
      .fault = Fault::FileSizeLimit,
      .pieces = true},
+    {.name = "file_mounted_on_its_name",
+     .writer = Writer::Root,
+     .way = Way::InPlace,
+     .mountedOn = true},
     {.name = "file_of_two_names_disk_full_part_way",
      .writer = Writer::Root,
      .way = Way::InPlace,
@@ -409,6 +418,15 @@ TEST_P(ReplaceFileOwner, TheReplacedFileKeepsItsOwnerAttributesAndNames)
     }
     if (c.hardLink)
         fs::create_hard_link(target, other);
+    std::optional<testfiles::BindMount> mount;
+    if (c.mountedOn) {
+        fs::rename(target, other);
+        WriteBytes(target, "");
+        mount.emplace(other, target);
+        if (!mount->Mounted()) {
+            GTEST_SKIP() << mount->SkipReason();
+        }
+    }
     if (c.fault == Fault::FullDisk) {
         // Room for the copy of the old bytes (one page), none for the new
         // ones beyond the file's own page: the write stops part-way.
@@ -472,7 +490,7 @@ TEST_P(ReplaceFileOwner, TheReplacedFileKeepsItsOwnerAttributesAndNames)
     }
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(ReadBytes(target) == newBytes) << "the new content is written, and no more";
-    if (c.hardLink) {
+    if (c.hardLink || c.mountedOn) {
         EXPECT_TRUE(ReadBytes(other) == newBytes) << "the other name shows the new content";
     }
     // The owner, who is not in the group, reads the file as before.
@@ -501,8 +519,13 @@ struct LeftOverTarget {
     std::string base;  // the target's file name
 };
 
+// Where names take 255 bytes, a name of 243 is the longest whose
+// temporaries' names (".", the name, ".NNNNNN.tmp") fit whole.
 const LeftOverTarget kLeftOverTargets[] = {
     {.name = "short_name", .base = "target.xml"},
+    {.name = "name_of_242_bytes", .base = std::string(242, 't')},
+    {.name = "name_of_243_bytes", .base = std::string(243, 't')},
+    {.name = "name_of_244_bytes", .base = std::string(244, 't')},
     {.name = "name_of_250_bytes", .base = std::string(250, 't')},
 };
 
@@ -521,17 +544,24 @@ TEST_P(ReplaceFileLeftOvers, TemporariesLeftBehindByEndedWritesAreRemoved)
     EXPECT_LE(made.size(), NameMax(dir.Path())) << made;
     ASSERT_GT(made.size(), 11u);
     const std::string stem = made.substr(0, made.size() - 11);
-    if (base.size() < 200) {
-        EXPECT_EQ(stem, "." + base) << "a short name keeps its temporaries' old names";
+    if (1 + base.size() + 11 <= NameMax(dir.Path())) {
+        EXPECT_EQ(stem, "." + base) << "a name that leaves room keeps its temporaries' old names";
+    } else {
+        EXPECT_EQ(stem.size(), 25u) << "a name that leaves none gets the short ones: " << stem;
     }
 
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    // The ages are whole seconds before the second the write runs in: the
+    // setup starts early in a second, and a write that ends in a later one
+    // leaves the row of 9 seconds undecided.
+    for (timespec t{}; ::clock_gettime(CLOCK_REALTIME, &t) == 0 && t.tv_nsec > 800000000;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::time_t second = std::time(nullptr);
     const struct {
         std::string name;
         bool removed = false;
-        bool fresh = false;   // modified just now
-        bool held = false;    // a living write holds it
-        bool others = false;  // another user's
+        std::time_t age = 3600;  // seconds since it was last written
+        bool held = false;       // a living write holds it
+        bool others = false;     // another user's
     } cases[] = {
         {.name = stem + ".123456.tmp", .removed = true},
         // Every digit counts, and leading zeros are digits.
@@ -546,14 +576,22 @@ TEST_P(ReplaceFileLeftOvers, TemporariesLeftBehindByEndedWritesAreRemoved)
         {.name = stem + ".123456.old"},
         {.name = stem + ".345678.tmp", .others = true},
         {.name = stem + ".654321.tmp", .held = true},
-        {.name = stem + ".222222.tmp", .fresh = true},
+        {.name = stem + ".222222.tmp", .age = 0},
+        // Ten seconds old, and one second either side.
+        {.name = stem + ".000090.tmp", .age = 9},
+        {.name = stem + ".000100.tmp", .removed = true, .age = 10},
+        {.name = stem + ".000110.tmp", .removed = true, .age = 11},
         {.name = stem + ".12345a.tmp"},
         {.name = ".other.xml.123456.tmp"},
         {.name = stem.substr(1) + ".123456.tmp"},
     };
     std::vector<int> holders;
     std::string notRun;  // the rows that cannot be set up here
+    // A name longer than the directory takes is no file that could be there.
+    const auto fits = [&](const std::string& name) { return name.size() <= NameMax(dir.Path()); };
     for (const auto& c : cases) {
+        if (!fits(c.name))
+            continue;
         const fs::path p = dir.Path() / c.name;
         WriteBytes(p, "half a document");
         if (c.others && ::chown(p.c_str(), 1235, 1235) != 0) {
@@ -561,8 +599,10 @@ TEST_P(ReplaceFileLeftOvers, TemporariesLeftBehindByEndedWritesAreRemoved)
             fs::remove(p);
             continue;
         }
-        if (!c.fresh)
-            fs::last_write_time(p, old);
+        if (c.age > 0) {
+            const timespec times[2] = {{0, UTIME_OMIT}, {second - c.age, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+        }
         if (c.held) {
             const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
             ASSERT_GE(fd, 0);
@@ -571,6 +611,7 @@ TEST_P(ReplaceFileLeftOvers, TemporariesLeftBehindByEndedWritesAreRemoved)
         }
     }
     const FileWriteResult w = ReplaceFileContents(target.string(), "whole");
+    const bool sameSecond = std::time(nullptr) == second;
     ASSERT_TRUE(w.ok) << w.error;
     for (const int fd : holders)
         ::close(fd);
@@ -582,13 +623,18 @@ TEST_P(ReplaceFileLeftOvers, TemporariesLeftBehindByEndedWritesAreRemoved)
     for (const std::string& copy : copies)
         EXPECT_NE(w.note.find("\"" + copy + "\""), std::string::npos) << w.note;
     for (const auto& c : cases) {
-        if (c.others && !notRun.empty())
+        if ((c.others && !notRun.empty()) || !fits(c.name))
             continue;
+        if (c.age == 9 && !sameSecond) {
+            notRun += " \"" + c.name + "\"";
+            continue;
+        }
         EXPECT_EQ(fs::exists(dir.Path() / c.name), !c.removed) << c.name;
     }
     // The other rows have been checked; the test counts as skipped, not passed.
     if (!notRun.empty())
-        GTEST_SKIP() << "row" << notRun << " needs root for chown; the other rows ran";
+        GTEST_SKIP() << "row" << notRun
+                     << " needs root for chown, or a write within one second; the other rows ran";
 }
 
 INSTANTIATE_TEST_SUITE_P(, ReplaceFileLeftOvers, testing::ValuesIn(kLeftOverTargets),
@@ -680,14 +726,18 @@ INSTANTIATE_TEST_SUITE_P(, ReplaceFileLivingWrite, testing::ValuesIn(kLivingWrit
 // not one of them. A process killed while it copies (before the first byte,
 // after the first 64 KiB of several pieces, before the copy is flushed)
 // leaves a temporary file that is never named as the old content, and that
-// the next write sweeps once it is old enough.
+// the next write sweeps once it is old enough; a copy that fails part way (a
+// full disk) leaves nothing. A later write whose own copy cannot be removed
+// names both copies.
 enum class Stop {
     KilledAtTheCopysFirstByte,
     KilledAtTheCopysSecondPiece,
     KilledBeforeTheCopyIsFlushed,
     KilledOnceTheCopyIsNamed,
     KilledWhileTheNewBytesAreWritten,
+    CopyFailsPartWay,
     RestoreFails,
+    RestoredButCopyNotRemoved,
     CopyCannotBeRemoved,
 };
 
@@ -719,6 +769,14 @@ const EndedWriteCase kEndedWriteCases[] = {
      .stop = Stop::KilledWhileTheNewBytesAreWritten,
      .named = true,
      .said = "killed by SIGKILL"},
+    {.name = "copy_that_fails_part_way",
+     .stop = Stop::CopyFailsPartWay,
+     .named = false,
+     .said = "Cannot keep a copy of \""},
+    {.name = "old_content_put_back_but_its_copy_not_removed",
+     .stop = Stop::RestoredButCopyNotRemoved,
+     .named = true,
+     .said = "; it holds its old content again; the copy of the file's old content in \""},
     {.name = "old_content_not_put_back",
      .stop = Stop::RestoreFails,
      .named = true,
@@ -744,11 +802,18 @@ TEST_P(ReplaceFileEndedWrite, OnlyAWholeCopyIsNamedAndKept)
         const auto copying = [&](const std::string& path) {
             return path != target.string() && fs::path(path).parent_path() == dir.Path();
         };
+        int targetWrites = 0;
         g_onWrite = [&](const std::string& path, off_t offset) {
             if (copying(path) && ((c.stop == Stop::KilledAtTheCopysFirstByte && offset == 0) ||
                                   (c.stop == Stop::KilledAtTheCopysSecondPiece && offset == 65536)))
                 ::raise(SIGKILL);
-            return c.stop == Stop::RestoreFails && path == target.string() ? EIO : 0;
+            if (c.stop == Stop::CopyFailsPartWay && copying(path) && offset == 65536)
+                return ENOSPC;
+            const bool first = path == target.string() && targetWrites++ == 0;
+            return (c.stop == Stop::RestoreFails && path == target.string()) ||
+                           (c.stop == Stop::RestoredButCopyNotRemoved && first)
+                       ? EIO
+                       : 0;
         };
         g_onSync = [&](const std::string& path) {
             if ((c.stop == Stop::KilledBeforeTheCopyIsFlushed && copying(path)) ||
@@ -757,7 +822,11 @@ TEST_P(ReplaceFileEndedWrite, OnlyAWholeCopyIsNamedAndKept)
                 ::raise(SIGKILL);
         };
         g_onUnlink = [&](const std::string& path) {
-            return c.stop == Stop::CopyCannotBeRemoved && path.ends_with(".old") ? EPERM : 0;
+            return (c.stop == Stop::CopyCannotBeRemoved ||
+                    c.stop == Stop::RestoredButCopyNotRemoved) &&
+                           path.ends_with(".old")
+                       ? EPERM
+                       : 0;
         };
         const FileWriteResult w = ReplaceFileContents(target.string(), "<Korvane>new</Korvane>");
         return w.ok ? "ok; " + w.note : w.error;
@@ -772,6 +841,13 @@ TEST_P(ReplaceFileEndedWrite, OnlyAWholeCopyIsNamedAndKept)
             temporaries.push_back((dir.Path() / name).string());
     }
 
+    if (c.stop == Stop::CopyFailsPartWay) {
+        EXPECT_NE(said.find(std::strerror(ENOSPC)), std::string::npos) << said;
+        EXPECT_TRUE(copies.empty()) << "a copy that is not whole has no copy's name";
+        EXPECT_TRUE(temporaries.empty()) << "nor does it stay as a temporary file";
+        EXPECT_TRUE(ReadBytes(target) == oldBytes) << "the file is untouched";
+        return;
+    }
     if (!c.named) {
         EXPECT_TRUE(copies.empty()) << "a copy that is not whole has no copy's name";
         ASSERT_EQ(temporaries.size(), 1u) << "the copy being made is a temporary file";
@@ -800,7 +876,8 @@ TEST_P(ReplaceFileEndedWrite, OnlyAWholeCopyIsNamedAndKept)
     ASSERT_EQ(copies.size(), 1u);
     const std::string copy = copies[0];
     EXPECT_TRUE(ReadBytes(copy) == oldBytes) << "the copy holds the old content";
-    if (c.stop == Stop::RestoreFails || c.stop == Stop::CopyCannotBeRemoved) {
+    if (c.stop == Stop::RestoreFails || c.stop == Stop::RestoredButCopyNotRemoved ||
+        c.stop == Stop::CopyCannotBeRemoved) {
         // The write says at once what it kept, and where.
         EXPECT_NE(said.find(c.said + copy + "\""), std::string::npos) << said;
     }
@@ -828,6 +905,25 @@ TEST_P(ReplaceFileEndedWrite, OnlyAWholeCopyIsNamedAndKept)
         return w.ok ? std::string("ok") : w.error;
     });
     EXPECT_NE(failed.find("; " + words), std::string::npos) << failed;
+    // One whose own copy cannot be removed names both: the one left before
+    // and its own.
+    const std::string both = InChild([&] {
+        g_onUnlink = [](const std::string& path) { return path.ends_with(".old") ? EPERM : 0; };
+        const FileWriteResult w = ReplaceFileContents(target.string(), "<Korvane>both</Korvane>");
+        return w.ok ? w.note : w.error;
+    });
+    EXPECT_NE(both.find("A" + words.substr(1)), std::string::npos) << both;
+    std::vector<std::string> own;
+    for (const std::string& name : dir.Names()) {
+        const std::string path = (dir.Path() / name).string();
+        if (name.ends_with(".old") && path != copy && path != living.string())
+            own.push_back(path);
+    }
+    ASSERT_EQ(own.size(), 1u) << both;
+    EXPECT_NE(
+        both.find("The copy of the file's old content in \"" + own[0] + "\" could not be removed"),
+        std::string::npos)
+        << both;
     ::close(holder);
     EXPECT_TRUE(ReadBytes(copy) == oldBytes) << "the copy is never touched";
     EXPECT_EQ(ReadBytes(living), "being written");

@@ -1,13 +1,14 @@
 #pragma once
 // A small tmpfs for tests that need a file system running out of room or
-// refusing writes. The mount is made in a private mount namespace of the test
+// refusing writes, and a file mounted on another name (a bind mount, as a
+// container is handed one file). Each mount is made in a private mount namespace of the test
 // process, so it is invisible outside the process and goes away with it, even
 // when the test crashes before it unmounts.
 //
 // The namespace is entered while the process is being loaded, before any thread
 // starts: a mount namespace belongs to a thread, and only threads created after
 // the switch inherit it. Without the right to make one (not root, or a sandbox
-// that forbids it), Available() is false and tests skip.
+// that forbids it), there is no mount and tests skip with the reason.
 
 #include <fcntl.h>
 #include <sched.h>
@@ -127,6 +128,42 @@ public:
 private:
     std::filesystem::path m_path;
     std::string m_size;
+    std::string m_reason;
+    bool m_mounted = false;
+};
+
+// The file `from` mounted on the existing file `onto` (mount --bind): both
+// names reach the one file, and `onto` is a mount point, which no rename
+// may replace.
+class BindMount {
+public:
+    BindMount(const std::filesystem::path& from, const std::filesystem::path& onto)
+        : m_onto(onto)
+    {
+        const detail::PrivateMounts& ns = detail::privateMounts();
+        if (!ns.available) {
+            m_reason = ns.reason;
+            return;
+        }
+        if (::mount(from.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            m_reason = std::string("no bind mount can be made: ") + std::strerror(errno);
+            return;
+        }
+        m_mounted = true;
+    }
+    ~BindMount()
+    {
+        if (m_mounted)
+            ::umount2(m_onto.c_str(), MNT_DETACH);
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+
+    bool Mounted() const { return m_mounted; }
+    const std::string& SkipReason() const { return m_reason; }
+
+private:
+    std::filesystem::path m_onto;
     std::string m_reason;
     bool m_mounted = false;
 };

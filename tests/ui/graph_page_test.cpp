@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QtMath>
 #include <QPushButton>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QElapsedTimer>
@@ -784,6 +785,66 @@ QByteArray UsersDatabase()
 }
 
 }  // namespace
+
+// The warning at start puts each problem of the database on a line of its
+// own: a file not read whole (its reason, then what an Add does), and each
+// copy of the file's old content that an ended write left.
+TEST(GraphPage, TheDatabaseWarningPutsEachProblemOnItsOwnLine)
+{
+    const struct {
+        const char* name;
+        bool whole;
+        std::vector<const char*> copies;
+    } cases[] = {
+        {"not read whole", false, {}},
+        {"one copy left", true, {".results.xml.000001.old"}},
+        {"two copies left", true, {".results.xml.000001.old", ".results.xml.000002.old"}},
+        {"not read whole and one copy left", false, {".results.xml.000001.old"}},
+        {"not read whole and two copies left",
+         false,
+         {".results.xml.000001.old", ".results.xml.000002.old"}},
+    };
+    const QByteArray users = UsersDatabase();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InTempDir dir;
+        dir.Write(c.whole ? users : users + "<<");
+        const QDir here = QFileInfo(dir.File()).dir();
+        for (const char* copy : c.copies) {
+            QFile f(here.filePath(QString::fromLatin1(copy)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(users);
+        }
+        Page p;
+        const QStringList lines = p.page.DatabaseProblem().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), static_cast<qsizetype>((c.whole ? 0 : 2) + c.copies.size()))
+            << p.page.DatabaseProblem().toStdString();
+        qsizetype at = 0;
+        if (!c.whole) {
+            EXPECT_TRUE(lines[0].startsWith(QStringLiteral("The reference database \"") +
+                                            dir.File() +
+                                            QStringLiteral("\" could not be read "
+                                                           "whole: ")))
+                << lines[0].toStdString();
+            EXPECT_TRUE(lines[1].startsWith(QStringLiteral("The Graph page shows the systems")))
+                << lines[1].toStdString();
+            at = 2;
+        }
+        for (const char* copy : c.copies) {
+            const QString& line = lines[at++];
+            EXPECT_TRUE(line.startsWith(QStringLiteral("A write of \"") + dir.File() +
+                                        QStringLiteral("\" did not complete")))
+                << line.toStdString();
+            EXPECT_NE(line.indexOf(QStringLiteral("is kept in \"") +
+                                   here.filePath(QString::fromLatin1(copy)) +
+                                   QStringLiteral("\". See whether")),
+                      -1)
+                << line.toStdString();
+            EXPECT_TRUE(line.endsWith(QStringLiteral("remove it once it is not needed.")))
+                << line.toStdString();
+        }
+    }
+}
 
 // The program started over a results.xml it cannot read whole, or beside a
 // copy of its old content that an ended write left, says so once, naming the

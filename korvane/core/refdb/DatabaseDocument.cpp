@@ -9,6 +9,10 @@
 
 pugi::xml_parse_result ParseDatabaseText(pugi::xml_document& doc, std::string& text)
 {
+    // The parser takes the buffer's last character for its terminator: a
+    // NUL of our own there keeps every character of the text, the last one
+    // of a text after the root element included.
+    text.push_back('\0');
     return doc.load_buffer_inplace(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
 }
 

@@ -17,8 +17,8 @@ inline constexpr unsigned kParseOptions =
      pugi::parse_doctype | pugi::parse_declaration | pugi::parse_fragment) &
     ~pugi::parse_escapes;
 
-// Parses UTF-8 text in place with those options; the document refers to the
-// text, which must outlive it. A document that is not well formed still
+// Parses UTF-8 text in place with those options, after a NUL appended to it;
+// the document refers to the text, which must outlive it. A document that is not well formed still
 // holds what was parsed before the fault.
 pugi::xml_parse_result ParseDatabaseText(pugi::xml_document& doc, std::string& text);
 

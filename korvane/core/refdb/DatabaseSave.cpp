@@ -40,6 +40,9 @@ std::string LockForSave(SaveLock& lock, const std::string& fileName)
     case FileLock::Result::NoFile:
     case FileLock::Result::Failed: break;
     }
+    if (lock.FailedPart() == SaveLock::Part::File)
+        return "\"" + fileName +
+               "\" is left as it is: it could not be looked at: " + std::strerror(lock.Error());
     return "\"" + fileName + "\" is left as it is: its lock file \"" + lockName +
            "\" cannot be locked: " + std::strerror(lock.Error());
 }
@@ -112,6 +115,16 @@ FileWriteResult KeepBackup(const std::string& fileName, const std::string& bytes
     return written;
 }
 
+// The words for the systems of the file kept and those added here written
+// after them.
+std::string KeptAndAddedWords(int kept, int added, const char* asRead)
+{
+    return "Its " + std::to_string(kept) + " systems" + asRead + " were kept, and " +
+           (added == 1 ? std::string("the system added here was")
+                       : "the " + std::to_string(added) + " systems added here were") +
+           " written after them.";
+}
+
 }  // namespace
 
 FileWriteResult CGraphData::SaveDatabase(const std::string& fileName)
@@ -128,8 +141,13 @@ FileWriteResult CGraphData::SaveDatabase(const std::string& fileName)
         return Refused(std::move(busy));
 
     struct stat now {};
-    if (::stat(fileName.c_str(), &now) != 0 && errno == ENOENT)
-        return WriteAndRemember(fileName);  // nothing there to lose
+    if (::stat(fileName.c_str(), &now) != 0) {
+        if (errno == ENOENT)
+            return WriteAndRemember(fileName);  // nothing there to lose
+        // What the name holds is not known: a write could lose it.
+        return Refused("\"" + fileName +
+                       "\" is left as it is: it could not be looked at: " + std::strerror(errno));
+    }
     if (m_file.known && m_file.whole && m_file.name == fileName &&
         SameFileVersion(m_file.stat, now))
         return WriteAndRemember(fileName);  // the file is what was loaded
@@ -150,13 +168,21 @@ FileWriteResult CGraphData::SaveDatabase(const std::string& fileName)
     return KeepOldAndWrite(theirs, fileName);
 }
 
-FileWriteResult CGraphData::MergeAndWrite(CGraphData& theirs, const std::string& fileName)
+std::string CGraphData::NoRoomBeside(const CGraphData& theirs, const std::string& fileName) const
 {
     const int added = std::max(0, AddedSinceFile());
-    if (theirs.m_nNumber + added > kGraphSlots)
-        return Refused("\"" + fileName + "\" holds " + std::to_string(theirs.m_nNumber - 1) +
-                       " systems by now; with the " + std::to_string(added) +
-                       " added here it would hold more than " + std::to_string(kGraphSlots - 1));
+    if (theirs.m_nNumber + added <= kGraphSlots)
+        return {};
+    return "\"" + fileName + "\" holds " + std::to_string(theirs.m_nNumber - 1) +
+           " systems by now; with the " + std::to_string(added) +
+           " added here it would hold more than " + std::to_string(kGraphSlots - 1);
+}
+
+FileWriteResult CGraphData::WriteTheirsAndAdded(CGraphData& theirs, const std::string& fileName)
+{
+    if (std::string noRoom = NoRoomBeside(theirs, fileName); !noRoom.empty())
+        return Refused(std::move(noRoom));
+    const int added = std::max(0, AddedSinceFile());
     for (int k = 0; k < added; ++k) {
         const int from = m_file.number + k;
         const int to = theirs.m_nNumber + k;
@@ -165,28 +191,40 @@ FileWriteResult CGraphData::MergeAndWrite(CGraphData& theirs, const std::string&
         for (int metric = 0; metric < kGraphMetrics; ++metric)
             theirs.m_nValue[metric][to] = m_nValue[metric][from];
     }
-    const int kept = theirs.m_nNumber - 1;
     theirs.m_nNumber += added;
     FileWriteResult written = ReplaceFileContents(fileName, theirs.BuildDatabaseXml());
     if (!written.ok)
         return written;
     TakeSystemsOf(theirs);
     RememberWritten(fileName);
-    written.note =
-        WithNote("\"" + fileName + "\" had been changed since this program read it. Its " +
-                     std::to_string(kept) + " systems were kept, and " +
-                     (added == 1 ? std::string("the system added here was")
-                                 : "the " + std::to_string(added) + " systems added here were") +
-                     " written after them.",
-                 written.note);
     return written;
 }
 
-FileWriteResult CGraphData::KeepOldAndWrite(const CGraphData& theirs, const std::string& fileName)
+FileWriteResult CGraphData::MergeAndWrite(CGraphData& theirs, const std::string& fileName)
 {
+    const int added = std::max(0, AddedSinceFile());
+    const int kept = theirs.m_nNumber - 1;
+    FileWriteResult written = WriteTheirsAndAdded(theirs, fileName);
+    if (!written.ok)
+        return written;
+    written.note = WithNote("\"" + fileName + "\" had been changed since this program read it. " +
+                                KeptAndAddedWords(kept, added, ""),
+                            written.note);
+    return written;
+}
+
+FileWriteResult CGraphData::KeepOldAndWrite(CGraphData& theirs, const std::string& fileName)
+{
+    // Nothing of the file was read at the load (a look at it or its read
+    // failed): what is held here is the built-in system and those added
+    // since, and the file's own systems, as far as they can be read now, go
+    // before the added ones.
+    const bool unread = m_file.existed && !m_file.known;
     const bool changed = !(m_file.known && m_file.name == fileName &&
                            SameFileVersion(m_file.stat, theirs.m_file.stat));
     const int held = m_nNumber - 1;
+    const int added = std::max(0, AddedSinceFile());
+    const int theirSystems = theirs.m_nNumber - 1;
     const std::string read = std::to_string(m_file.number - 1);
     // The built-in system stands in for an empty file, which holds none.
     const std::string why =
@@ -195,22 +233,32 @@ FileWriteResult CGraphData::KeepOldAndWrite(const CGraphData& theirs, const std:
             ? "is empty: it holds none of the " + read + " systems that were read from it"
             : "holds fewer systems (" + std::to_string(theirs.m_nNumber - 1) +
                   ") than were read from it (" + read + ")";
+    if (unread) {
+        if (std::string noRoom = NoRoomBeside(theirs, fileName); !noRoom.empty())
+            return Refused(std::move(noRoom));
+    }
     const RegularFileRead old = ReadRegularFile(fileName, kMaxFileBytes);
-    if (!old.ok() || !SameFileVersion(old.st, theirs.m_file.stat))
+    if (!old.ok())
+        return Refused("\"" + fileName + "\" is left as it is: " + old.Reason());
+    if (!SameFileVersion(old.st, theirs.m_file.stat))
         return Refused("\"" + fileName + "\" changed while it was read; try again");
     FileWriteResult kept = KeepBackup(fileName, old.bytes, old.st);
     if (!kept.ok)
         return kept;
-    FileWriteResult written = WriteAndRemember(fileName);
+    FileWriteResult written =
+        unread ? WriteTheirsAndAdded(theirs, fileName) : WriteAndRemember(fileName);
     if (!written.ok)
         return written;
-    written.note =
-        WithNote((changed ? "\"" + fileName +
+    const std::string keptIn = " Its old content was kept in \"" + BackupName(fileName) + "\"";
+    const std::string first =
+        unread ? "\"" + fileName + "\" " + why + "." + keptIn + ". " +
+                     KeptAndAddedWords(theirSystems, added, ", as far as they could be read,")
+               : (changed ? "\"" + fileName +
                                 "\" had been changed since this program read it, and " + why + "."
                           : "\"" + fileName + "\" " + why + ".") +
-                     " Its old content was kept in \"" + BackupName(fileName) + "\", and the " +
-                     std::to_string(held) + " systems held here were written to it.",
-                 WithNote(kept.note, written.note));
+                     keptIn + ", and the " + std::to_string(held) +
+                     " systems held here were written to it.";
+    written.note = WithNote(first, WithNote(kept.note, written.note));
     return written;
 }
 

@@ -150,7 +150,12 @@ private:
     // again into `theirs`: its systems and then those added here, or its
     // bytes kept beside it and this database written.
     FileWriteResult MergeAndWrite(CGraphData& theirs, const std::string& fileName);
-    FileWriteResult KeepOldAndWrite(const CGraphData& theirs, const std::string& fileName);
+    FileWriteResult KeepOldAndWrite(CGraphData& theirs, const std::string& fileName);
+    // Why theirs has no room for the systems added here; empty when it has.
+    std::string NoRoomBeside(const CGraphData& theirs, const std::string& fileName) const;
+    // Writes theirs with the systems added here since the file was read
+    // after its own; this database then holds the file as written.
+    FileWriteResult WriteTheirsAndAdded(CGraphData& theirs, const std::string& fileName);
     FileWriteResult WriteAndRemember(const std::string& fileName);
     // The file now holds this database as it stands.
     void RememberWritten(const std::string& fileName);

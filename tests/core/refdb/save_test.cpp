@@ -12,10 +12,13 @@
 #include "DatabaseFiles.h"
 #include "../../support/ChildProcess.h"
 #include "../../support/NamedRows.h"
+#include "../../support/PrivateTmpfs.h"
 #include "../../support/TestFiles.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,13 +26,18 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -46,7 +54,7 @@ struct NotWholeCase {
     const char* name;
     Kind kind;
     std::string bytes;
-    const char* problem;  // part of ReadProblem()
+    std::string problem;  // part of ReadProblem(), and of the note of a copy kept
     Expect expect;
     std::string oldBackup = {};  // a results.xml.bak that is already there
     // "a FIFO", "a directory": results.xml.bak is that; "a hard link",
@@ -105,6 +113,7 @@ std::vector<NotWholeCase> NotWholeCases()
         std::string s = users;
         return s.replace(s.find(from, at), from.size(), to);
     };
+    const std::string kAlphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     const std::size_t dataAt = users.find("<Data>");
     const std::size_t dataEnd = users.find("</Data>\r\n") + 9;
     return {
@@ -137,6 +146,12 @@ std::vector<NotWholeCase> NotWholeCases()
          .kind = Kind::Bytes,
          .bytes = File(50, sixty),
          .problem = "60 systems",
+         .expect = Expect::KeptInBackup},
+        {.name = "one system more than there are slots for",
+         .kind = Kind::Bytes,
+         .bytes =
+             File(51, std::vector<std::vector<std::string>>(sixty.begin(), sixty.begin() + 50)),
+         .problem = "it holds 50 systems, more than the 49 the database has room for",
          .expect = Expect::KeptInBackup},
         {.name = "no root element",
          .kind = Kind::Bytes,
@@ -352,6 +367,35 @@ std::vector<NotWholeCase> NotWholeCases()
          .problem = "it holds the text \"my notes\", which the program does not keep",
          .expect = Expect::KeptInBackup,
          .dropped = "my notes"},
+        // Text after the document with no line end after it: every character
+        // of it counts, the last one too; a reason quotes 40 characters
+        // whole and cuts a longer text after 36.
+        {.name = "one character after the root element",
+         .kind = Kind::Bytes,
+         .bytes = users + "Q",
+         .problem = "it holds the text \"Q\", which the program does not keep",
+         .expect = Expect::KeptInBackup},
+        {.name = "text after the root element without a line end",
+         .kind = Kind::Bytes,
+         .bytes = users + "hello world",
+         .problem = "it holds the text \"hello world\", which the program does not keep",
+         .expect = Expect::KeptInBackup,
+         .dropped = "hello world"},
+        {.name = "39 characters after the root element",
+         .kind = Kind::Bytes,
+         .bytes = users + kAlphabet.substr(0, 39),
+         .problem = "it holds the text \"" + kAlphabet.substr(0, 39) + "\", which",
+         .expect = Expect::KeptInBackup},
+        {.name = "40 characters after the root element",
+         .kind = Kind::Bytes,
+         .bytes = users + kAlphabet.substr(0, 40),
+         .problem = "it holds the text \"" + kAlphabet.substr(0, 40) + "\", which",
+         .expect = Expect::KeptInBackup},
+        {.name = "41 characters after the root element",
+         .kind = Kind::Bytes,
+         .bytes = users + kAlphabet.substr(0, 41),
+         .problem = "it holds the text \"" + kAlphabet.substr(0, 36) + "...\", which",
+         .expect = Expect::KeptInBackup},
         {.name = "a comment between elements",
          .kind = Kind::Bytes,
          .bytes = usersWith("<System ID=\"2\">", "<!-- bought 2003 -->\r\n<System ID=\"2\">"),
@@ -391,6 +435,26 @@ std::vector<NotWholeCase> NotWholeCases()
          .overall = INT_MAX,
          .writes = "<Overall>2147483647</Overall>",
          .dropped = "99999999999"},
+        {.name = "a number one above the int range",
+         .kind = Kind::Bytes,
+         .bytes = secondHolds("Overall", "2147483648"),
+         .problem =
+             "system 2's Overall holds \"2147483648\", which the program writes as \"2147483647\"",
+         .expect = Expect::KeptInBackup,
+         .cpu = "second",
+         .overall = INT_MAX,
+         .writes = "<Overall>2147483647</Overall>",
+         .dropped = "2147483648"},
+        {.name = "a number one below the int range",
+         .kind = Kind::Bytes,
+         .bytes = secondHolds("Overall", "-2147483649"),
+         .problem = "system 2's Overall holds \"-2147483649\", which the program writes as "
+                    "\"-2147483648\"",
+         .expect = Expect::KeptInBackup,
+         .cpu = "second",
+         .overall = INT_MIN,
+         .writes = "<Overall>-2147483648</Overall>",
+         .dropped = "-2147483649"},
         {.name = "a hexadecimal number",
          .kind = Kind::Bytes,
          .bytes = secondHolds("Overall", "0x1F"),
@@ -400,13 +464,13 @@ std::vector<NotWholeCase> NotWholeCases()
          .overall = 0,
          .writes = "<Overall>0</Overall>",
          .dropped = "0x1F"},
-        {.name = "a Number above the slots",
+        {.name = "a Number one above the slots",
          .kind = Kind::Bytes,
-         .bytes = usersWith("<Number>4<", "<Number>60<"),
-         .problem = "its Number holds \"60\", which the program writes as \"50\"",
+         .bytes = usersWith("<Number>4<", "<Number>51<"),
+         .problem = "its Number holds \"51\", which the program writes as \"50\"",
          .expect = Expect::KeptInBackup,
          .writes = "<Number>50</Number>",
-         .dropped = "<Number>60</Number>"},
+         .dropped = "<Number>51</Number>"},
         {.name = "declared in another encoding",
          .kind = Kind::Bytes,
          .bytes = secondHolds("CPU", "\xF0\xD2\xCF\xC3\xC5\xD3\xD3\xCF\xD2",
@@ -524,6 +588,7 @@ TEST_P(FileNotReadWhole, IsReportedAndSavingNeverDestroysIt)
     EXPECT_TRUE(db.FileExisted());
     EXPECT_FALSE(db.ReadWhole());
     EXPECT_NE(db.ReadProblem().find(c.problem), std::string::npos) << db.ReadProblem();
+    const std::string problem = db.ReadProblem();
     const int systemsRead = db.m_nNumber - 1;
     if (c.cpu) {
         EXPECT_EQ(db.m_strCPU[2], c.cpu);
@@ -571,6 +636,8 @@ TEST_P(FileNotReadWhole, IsReportedAndSavingNeverDestroysIt)
     EXPECT_EQ(ReadBytes(backup), original) << "the user's bytes are kept beside the file";
     EXPECT_NE(saved.note.find("was kept in \"" + backup.string() + "\""), std::string::npos)
         << saved.note;
+    EXPECT_NE(saved.note.find("could not be read whole (" + problem + ")"), std::string::npos)
+        << "the note says what was not read: " << saved.note;
     const std::string now = ReadBytes(file);
     if (c.writes) {
         EXPECT_NE(now.find(c.writes), std::string::npos) << "the Add writes " << c.writes;
@@ -792,8 +859,10 @@ TEST(Save, AFileChangedUnderTheProgramLosesNoneOfItsSystems)
 }
 
 // Two names of one file as two programs' working directories reach it:
-// a/results.xml and b/results.xml are the same shared/results.xml.
-enum class TwoNames { OneName, SymbolicLinks, HardLinks };
+// a/results.xml and b/results.xml are the same shared/results.xml (a bind
+// mount: shared/results.xml mounted on each of the two, as containers are
+// handed one file).
+enum class TwoNames { OneName, SymbolicLinks, HardLinks, BindMounts };
 
 struct TwoNamesCase {
     const char* name;
@@ -804,20 +873,26 @@ const TwoNamesCase kTwoNamesCases[] = {
     {.name = "one name", .names = TwoNames::OneName},
     {.name = "symbolic links from two directories", .names = TwoNames::SymbolicLinks},
     {.name = "hard links in two directories", .names = TwoNames::HardLinks},
+    {.name = "bind mounts in two directories", .names = TwoNames::BindMounts},
 };
 
 // The layout of a row under dir: the shared file holding bytes, and the two
-// names that saves reach it by.
+// names that saves reach it by; `unmade` says why it could not be made.
 struct TwoNamesLayout {
     fs::path shared, a, b;
+    std::vector<std::unique_ptr<testfiles::BindMount>> mounts;
+    std::string unmade;
 };
 
 TwoNamesLayout MakeTwoNames(const TempDir& dir, TwoNames names, const std::string& bytes)
 {
     for (const char* sub : {"shared", "a", "b"})
         fs::create_directory(dir / sub);
-    TwoNamesLayout l{dir / "shared" / "results.xml", dir / "a" / "results.xml",
-                     dir / "b" / "results.xml"};
+    TwoNamesLayout l{dir / "shared" / "results.xml",
+                     dir / "a" / "results.xml",
+                     dir / "b" / "results.xml",
+                     {},
+                     {}};
     WriteBytes(l.shared, bytes);
     switch (names) {
     case TwoNames::OneName: l.a = l.b = l.shared; break;
@@ -828,6 +903,14 @@ TwoNamesLayout MakeTwoNames(const TempDir& dir, TwoNames names, const std::strin
     case TwoNames::HardLinks:
         fs::create_hard_link(l.shared, l.a);
         fs::create_hard_link(l.shared, l.b);
+        break;
+    case TwoNames::BindMounts:
+        for (const fs::path& name : {l.a, l.b}) {
+            WriteBytes(name, "");
+            l.mounts.push_back(std::make_unique<testfiles::BindMount>(l.shared, name));
+            if (!l.mounts.back()->Mounted())
+                l.unmade = l.mounts.back()->SkipReason();
+        }
         break;
     }
     return l;
@@ -843,6 +926,8 @@ TEST_P(TwoSavesAtOnce, LoseNoSystem)
 {
     TempDir dir;
     const TwoNamesLayout names = MakeTwoNames(dir, GetParam().names, UsersFile());
+    if (!names.unmade.empty())
+        GTEST_SKIP() << names.unmade;
     constexpr int kRounds = 50;
     int kept = 0;
     for (int round = 0; round < kRounds; ++round) {
@@ -872,6 +957,9 @@ TEST_P(TwoSavesAtOnce, LoseNoSystem)
         EXPECT_EQ(added, (std::vector<std::string>{"from A", "from B"})) << "round " << round;
         for (const fs::path& name : {names.shared, names.a, names.b})
             EXPECT_FALSE(fs::exists(name.string() + ".bak"));
+        EXPECT_TRUE(ReadBytes(names.a) == ReadBytes(names.shared) &&
+                    ReadBytes(names.b) == ReadBytes(names.shared))
+            << "both names hold the saves, round " << round;
     }
     if (GetParam().names == TwoNames::HardLinks) {
         EXPECT_EQ(fs::hard_link_count(names.shared), 3u) << "still one file";
@@ -903,6 +991,10 @@ const HeldLockCase kHeldLockCases[] = {
      .names = TwoNames::HardLinks,
      .olderVersion = false,
      .held = "a lock on the file itself"},
+    {.name = "a save through a bind mount in another directory",
+     .names = TwoNames::BindMounts,
+     .olderVersion = false,
+     .held = "a lock on the file itself"},
 };
 
 class HeldLock : public testing::TestWithParam<HeldLockCase> {};
@@ -912,6 +1004,8 @@ TEST_P(HeldLock, KeepsASaveOutAndItIsRefused)
     const HeldLockCase& c = GetParam();
     TempDir dir;
     const TwoNamesLayout names = MakeTwoNames(dir, c.names, UsersFile());
+    if (!names.unmade.empty())
+        GTEST_SKIP() << names.unmade;
     CGraphData db;
     db.LoadDatabase(names.b.string());
     FileLock older;
@@ -1036,6 +1130,208 @@ TEST_P(LockFile, OfTheSavesIsOpenToEveryUserWhoMayWriteTheFileAndNeverALink)
 }
 
 INSTANTIATE_TEST_SUITE_P(Save, LockFile, testing::ValuesIn(kLockFileCases), kRowName);
+
+// A look at the file that fails (a failing disk, a network or FUSE file
+// system: an error other than "no such file") says nothing of what the name
+// holds. Each look-up of one load and Add by refdb_add_system fails in turn
+// (strace injects EIO into its Nth newfstatat, from the first that concerns
+// the file's directory to the last), and every run either saves, the file
+// still the same file to its users (owner, group, mode, attribute, other
+// names) and holding its systems and the one added, or refuses with the
+// file's name and the reason and leaves everything as it was. No run leaves
+// a file of the write behind.
+enum class Holds { AnotherUsersFile, TwoNames, MountedOn, WriteProtected, NotReadWhole };
+
+struct LookUpCase {
+    const char* name;
+    Holds holds;
+};
+
+const LookUpCase kLookUpCases[] = {
+    {.name = "another user's file of mode 0600 with an attribute",
+     .holds = Holds::AnotherUsersFile},
+    {.name = "a file of two names", .holds = Holds::TwoNames},
+    {.name = "a file mounted on its name", .holds = Holds::MountedOn},
+    {.name = "a write-protected file", .holds = Holds::WriteProtected},
+    {.name = "a file not read whole", .holds = Holds::NotReadWhole},
+};
+
+class FailedLookUp : public testing::TestWithParam<LookUpCase> {};
+
+// The file as its users see it besides its bytes.
+std::string Identity(const fs::path& file)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return std::string("no file: ") + std::strerror(errno);
+    char value[64];
+    const ssize_t n = ::getxattr(file.c_str(), "user.origin", value, sizeof value);
+    return "owner " + std::to_string(st.st_uid) + ", group " + std::to_string(st.st_gid) +
+           ", mode " + std::to_string(st.st_mode & 07777) + ", " + std::to_string(st.st_nlink) +
+           " names, attribute " +
+           (n < 0 ? std::string("none") : std::string(value, static_cast<std::size_t>(n)));
+}
+
+// Runs a command and gives its standard output and exit code.
+std::pair<std::string, int> RunCommand(const std::string& command)
+{
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (p == nullptr)
+        return {"no process", -1};
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+        out.append(buffer, n);
+    const int status = ::pclose(p);
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+}
+
+TEST_P(FailedLookUp, ChangesNothingOfTheFile)
+{
+    const LookUpCase& c = GetParam();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to give the file to another user and to mount it";
+    if (::access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "needs strace (scripts/deps installs it)";
+    const std::string users = UsersFile();
+    const std::string original = c.holds == Holds::NotReadWhole ? users + "my notes" : users;
+    const std::string tool = KORVANE_REFDB_ADD_SYSTEM;
+
+    // A fresh directory holding the row's file; the second name, where the
+    // row has one, in `other`.
+    struct Layout {
+        std::unique_ptr<TempDir> dir;
+        fs::path file, other;
+        std::unique_ptr<testfiles::BindMount> mount;
+    };
+    const auto make = [&] {
+        Layout l{std::make_unique<TempDir>(), {}, {}, {}};
+        l.file = *l.dir / "results.xml";
+        l.other = *l.dir / "other.xml";
+        WriteBytes(l.file, original);
+        ::setxattr(l.file.c_str(), "user.origin", "lab 3", 5, 0);
+        switch (c.holds) {
+        case Holds::AnotherUsersFile:
+            EXPECT_EQ(::chown(l.file.c_str(), 65534, 65534), 0);
+            EXPECT_EQ(::chmod(l.file.c_str(), 0600), 0);
+            break;
+        case Holds::TwoNames: fs::create_hard_link(l.file, l.other); break;
+        case Holds::MountedOn:
+            fs::rename(l.file, l.other);
+            WriteBytes(l.file, "");
+            l.mount = std::make_unique<testfiles::BindMount>(l.other, l.file);
+            break;
+        case Holds::WriteProtected: EXPECT_EQ(::chmod(l.file.c_str(), 0444), 0); break;
+        case Holds::NotReadWhole: break;
+        }
+        return l;
+    };
+    // LeakSanitizer, in a sanitizer build, cannot look at a process that a
+    // tracer holds: the tool's runs under strace do without it.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options =
+        "ASAN_OPTIONS=" + std::string(asan != nullptr ? std::string(asan) + ":" : "") +
+        "detect_leaks=0 ";
+    const auto add = [&](const Layout& l, const std::string& strace) {
+        return RunCommand(options + strace + " " + tool + " " + l.file.string() + " added 2>&1");
+    };
+
+    // The look-ups of one run: the first that concerns the file's directory
+    // (those before it load the program), and those of the save (after it
+    // takes its first lock) that look at the file's name before the save
+    // renames anything: each of these must refuse the save.
+    int first = 0;
+    int total = 0;
+    std::vector<bool> mustRefuse;  // by look-up, from 1
+    {
+        const Layout l = make();
+        if (l.mount && !l.mount->Mounted())
+            GTEST_SKIP() << l.mount->SkipReason();
+        const fs::path log = *l.dir / "look-ups.log";
+        const auto [said, code] =
+            add(l, "strace -qq -y -e trace=newfstatat,flock,rename,renameat2 -o " + log.string());
+        EXPECT_EQ(code, c.holds == Holds::WriteProtected ? 1 : 0) << said;
+        std::ifstream in(log);
+        bool saving = false;
+        bool renamed = false;
+        const std::regex theFile("results\\.xml[\">]");
+        mustRefuse.push_back(false);
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("flock(") != std::string::npos)
+                saving = true;
+            if (line.find("rename") != std::string::npos)
+                renamed = true;
+            if (line.find("newfstatat(") == std::string::npos)
+                continue;
+            ++total;
+            if (first == 0 && line.find(l.dir->Path().string()) != std::string::npos)
+                first = total;
+            mustRefuse.push_back(saving && !renamed && std::regex_search(line, theFile));
+        }
+        ASSERT_GT(first, 0);
+    }
+
+    int saved = 0;
+    int refused = 0;
+    for (int n = first; n <= total; ++n) {
+        SCOPED_TRACE("look-up " + std::to_string(n) + " of " + std::to_string(total));
+        const Layout l = make();
+        const std::string before = Identity(l.file);
+        const auto [said, code] = add(
+            l, "strace -qq -o /dev/null -e inject=newfstatat:error=EIO:when=" + std::to_string(n));
+        EXPECT_EQ(Identity(l.file), before) << said;
+        if (l.mount || c.holds == Holds::TwoNames) {
+            EXPECT_TRUE(ReadBytes(l.other) == ReadBytes(l.file)) << "both names hold one file";
+        }
+        std::vector<std::string> names = l.dir->Names();
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected = {"results.xml", "results.xml.lock"};
+        if (c.holds == Holds::TwoNames || c.holds == Holds::MountedOn)
+            expected.insert(expected.begin(), "other.xml");
+        const bool backup = fs::exists(*l.dir / "results.xml.bak");
+        if (backup) {
+            EXPECT_EQ(c.holds, Holds::NotReadWhole);
+            EXPECT_TRUE(ReadBytes(*l.dir / "results.xml.bak") == original)
+                << "a copy holds the old content";
+            expected.push_back("results.xml.bak");
+            std::sort(expected.begin(), expected.end());
+        }
+        EXPECT_EQ(names, expected) << "no file of the write is left: " << said;
+        if (code == 0) {
+            ++saved;
+            EXPECT_NE(c.holds, Holds::WriteProtected) << said;
+            EXPECT_FALSE(mustRefuse[static_cast<std::size_t>(n)])
+                << "a look at the file's name failed, and the save went on: " << said;
+            CGraphData back;
+            back.LoadDatabase(l.file.string());
+            EXPECT_TRUE(back.ReadWhole()) << back.ReadProblem();
+            ASSERT_EQ(back.m_nNumber, 5) << said;
+            EXPECT_EQ(back.m_strShortDes[3], "third");
+            EXPECT_EQ(back.m_strShortDes[4], "added");
+            if (c.holds == Holds::NotReadWhole) {
+                EXPECT_TRUE(backup) << said;
+            }
+            continue;
+        }
+        ++refused;
+        EXPECT_EQ(code, 1) << said;
+        EXPECT_TRUE(ReadBytes(l.file) == original) << "the file stays as it was: " << said;
+        EXPECT_NE(said.find("refused: "), std::string::npos) << said;
+        EXPECT_NE(said.find("\"" + l.file.string() + "\""), std::string::npos)
+            << "the refusal names the file: " << said;
+        EXPECT_TRUE(
+            said.find(std::strerror(EIO)) != std::string::npos ||
+            (c.holds == Holds::WriteProtected && said.find("write-protected") != std::string::npos))
+            << "and says why: " << said;
+    }
+    std::cout << "[ COUNTS   ] look-ups failed one at a time: " << total - first + 1 << " of "
+              << total << " (of the file's name in the save before a rename: "
+              << std::count(mustRefuse.begin(), mustRefuse.end(), true) << "); saved " << saved
+              << ", refused " << refused << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Save, FailedLookUp, testing::ValuesIn(kLookUpCases), kRowName);
 
 TEST(Save, AFailedWriteIsReportedAndTheDatabaseKeepsTheNewSlot)
 {

@@ -10,6 +10,7 @@
 #include "../../support/SameXmlTree.h"
 #include "../../support/TestFiles.h"
 
+#include <climits>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -61,7 +62,24 @@ TEST(WholeRead, AFileReadWholeIsWrittenBackWithItsElementsAttributesAndTexts)
     const std::string noEncoding = "<?xml version=\"1.0\"?>" + utf8.substr(utf8.find("\r\n"));
     std::string windows1252 = mixed;
     windows1252.replace(windows1252.find("ISO-8859-1"), 10, "windows-1252");
+    // As many systems as there are slots for, and one fewer; values at the
+    // ends of the int range and one inside them.
+    auto systems = [](int count) {
+        std::vector<std::vector<std::string>> all;
+        for (int i = 1; i <= count; ++i)
+            all.push_back(SystemLines(i, std::vector<std::string>(11, "s" + std::to_string(i)),
+                                      std::vector<int>(38, i)));
+        return File(count + 1, all);
+    };
+    std::vector<int> extremes(38, INT_MAX);
+    for (std::size_t k = 0; k < extremes.size(); k += 2)
+        extremes[k] = k % 4 == 0 ? INT_MIN : INT_MIN + 1;
+    extremes[1] = INT_MAX - 1;
     const std::vector<std::pair<std::string, std::string>> own = {
+        {"49 systems, one in every slot", systems(49)},
+        {"48 systems", systems(48)},
+        {"values at the ends of the int range",
+         File(2, {SystemLines(1, std::vector<std::string>(11, "x"), extremes)})},
         {"the users' file", UsersFile()},
         {"LF line ends", lf},
         {"indented", indented},

@@ -258,7 +258,8 @@ long decode(char* dataDir, ClockFn clock)
 long bench::vorbis::decodeSample(char* dataDir, ClockFn clock)
 {
     const long rate = decode(dataDir, clock);
-    // The tests that read data.qzw say so when it is missing for this.
+    // So that the tests that read data.qzw can say, when it is missing, that this
+    // decode gave no rate.
     noteDecodeRate(dataDir, rate);
     return rate;
 }

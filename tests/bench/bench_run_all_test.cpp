@@ -444,7 +444,8 @@ TEST(BenchRunAll, ADataTestWithoutRateSaysWhy)
 // bench-run says what happened, and its exit code with it: an output that cannot be
 // written, a named data test without its file, a data directory that cannot be
 // used (said before any test: MMXAdd, named first, does not run), bad arguments in
-// any order, --help. The directory another user's, as root may write every one.
+// any order, a test named beside --list or --all, a directory after "=". The
+// directory another user's, as root may write every one.
 TEST(BenchRunAll, SaysWhatHappenedWithItsExitCode)
 {
     const std::string& usage = benchruntest::kUsage;

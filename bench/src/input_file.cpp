@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 namespace bench {
 
@@ -43,9 +45,37 @@ const char* inputFileFailure(const InputFile& file)
     return file.error != 0 ? std::strerror(file.error) : "not a regular file";
 }
 
-void explainMissingDecodedSample(int openError)
+namespace {
+
+// The data directory of the last vorbisDecode when it gave no rate; empty when
+// there was none, or the last one gave a rate. The program's run and bench-run call
+// the tests one after another, from whichever thread, so it is kept under a lock.
+std::mutex g_decodeMutex;
+std::string g_decodeGaveNoRateIn;
+
+}  // namespace
+
+void noteDecodeRate(const char* dataDir, long rate)
 {
-    if (openError == ENOENT)
+    const std::lock_guard<std::mutex> hold(g_decodeMutex);
+    g_decodeGaveNoRateIn = rate > 0 || !dataDir ? std::string() : std::string(dataDir);
+}
+
+void explainMissingDecodedSample(int openError, const char* dataDir)
+{
+    if (openError != ENOENT)
+        return;
+    bool decodeGaveNoRate = false;
+    {
+        const std::lock_guard<std::mutex> hold(g_decodeMutex);
+        decodeGaveNoRate =
+            dataDir && !g_decodeGaveNoRateIn.empty() && g_decodeGaveNoRateIn == dataDir;
+    }
+    if (decodeGaveNoRate)
+        std::fprintf(stderr,
+                     "(vorbisDecode gave no rate on the same directory, so there is no %s.)\n",
+                     kBenchScratchPcm);
+    else
         std::fprintf(stderr, "(%s is written by vorbisDecode on the same directory.)\n",
                      kBenchScratchPcm);
 }

@@ -22,9 +22,14 @@ InputFile openInputFile(const char* path);
 // file".
 const char* inputFileFailure(const InputFile& file);
 
+// Notes the rate of a vorbisDecode on dataDir, the last one of this process, for
+// the hint below.
+void noteDecodeRate(const char* dataDir, long rate);
+
 // For a test that reads the decoded sample (data.qzw) alone: when its open
-// failed because there is no such file, says on the standard error which test
-// makes it.
-void explainMissingDecodedSample(int openError);
+// failed because there is no such file, says on the standard error why. Where the
+// last vorbisDecode of this process on dataDir gave no rate, that is the reason
+// (a decode that fails leaves no data.qzw); else it names the test that makes it.
+void explainMissingDecodedSample(int openError, const char* dataDir);
 
 }  // namespace bench

@@ -5,10 +5,12 @@
 //   bench-run [--data-dir DIR] [--time] [--cpu N | --no-pin] --all
 //   bench-run --help                         the usage, on the standard output
 //
-// Every argument is checked before anything runs; a bad one is named. The data
-// directory defaults to the directory of this program, where the build puts
-// data.qz; an empty name is refused. --time adds a "NAME_ms MILLISECONDS" line with
-// the call's wall time.
+// Every argument is checked before anything runs; a bad one is named, with the
+// usage (as is a name beside --list or --all). An option's value may follow it as
+// the next argument or after an "=" (--cpu=3). --help says what each option does,
+// what a line of output is and the exit codes. The data directory defaults to the
+// directory of this program, where the build puts data.qz; an empty name is
+// refused. --time adds a "NAME_ms MILLISECONDS" line with the call's wall time.
 //
 // --all runs the tests as the program's run does: every test in the list's order,
 // except those that need a processor feature this processor lacks, and then removes
@@ -54,6 +56,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +95,43 @@ constexpr char kUsage[] =
     "       bench-run [--data-dir DIR] [--time] [--cpu N | --no-pin] NAME...\n"
     "       bench-run [--data-dir DIR] [--time] [--cpu N | --no-pin] --all\n"
     "       bench-run --help\n";
+
+// What --help prints after the usage.
+constexpr char kHelp[] =
+    "\n"
+    "Calls the tests of the benchmark engine (libbench.so) by name, without the\n"
+    "program's window.\n"
+    "\n"
+    "  --list          name every test, one a line, in the program's run order\n"
+    "  NAME...         run these tests, in the order given\n"
+    "  --all           run every test in that order, but those whose processor\n"
+    "                  feature is missing (named), then remove the scratch files\n"
+    "                  data.qzw, data.qzo and data.qzp from the data directory\n"
+    "  --data-dir DIR  the data directory, with data.qz and the scratch files\n"
+    "                  (default: the directory of this program)\n"
+    "  --time          a first line \"cpu N\" (or \"cpu unpinned\") and a line\n"
+    "                  \"NAME_ms MILLISECONDS\" after each test: the call's wall time\n"
+    "  --cpu N         run on processor N, one of those this process may use\n"
+    "                  (default: the first of them)\n"
+    "  --no-pin        leave the tests' processor to the system\n"
+    "  --help          print this text\n"
+    "A value may also follow its option after \"=\": --data-dir=DIR, --cpu=N.\n"
+    "\n"
+    "Each test called prints a line \"NAME RATE\" on the standard output. RATE\n"
+    "counts per second: millions of instructions (the instruction tests), MiB\n"
+    "copied (Mem...), thousands of elements sorted (the sorts) or of points\n"
+    "(FFTBench, FFTBenchOpt), or KiB of sound (vorbisDecode, vorbisEncode,\n"
+    "PPMDBench). More is faster; 0 or less means that the test gave no rate.\n"
+    "Everything else goes to the standard error.\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  every test called gave a rate\n"
+    "  1  a test gave no rate (named on the standard error, with the reason where\n"
+    "     one is known)\n"
+    "  2  a bad argument, or a processor that --cpu may not use; nothing is run\n"
+    "  3  the data directory cannot be used, or another run holds its\n"
+    "     korvane.lock; nothing is run\n"
+    "  4  the standard output cannot be written; the run stops there\n";
 
 // Names what is wrong with the arguments, then the usage, on the standard error.
 int usage(const std::string& what)
@@ -153,9 +193,8 @@ int pinToCpu(int wanted)
             if (CPU_ISSET(c, &allowed))
                 cpu = c;
     } else if (cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &allowed)) {
-        std::fprintf(stderr,
-                     "bench-run: processor %d is not in the allowed set of this process (%s)\n",
-                     cpu, cpuList(allowed).c_str());
+        usage("processor " + std::to_string(cpu) + " is not in the allowed set of this process (" +
+              cpuList(allowed) + ")");
         return -1;
     }
     if (cpu < 0) {
@@ -275,7 +314,7 @@ int main(int argc, char** argv)
 {
     std::string dataDir = programDir();
     bool timeCalls = false;
-    bool pin = true;
+    bool noPin = false;
     int wantedCpu = -1;
     bool all = false;
     bool list = false;
@@ -285,62 +324,65 @@ int main(int argc, char** argv)
     // Every argument is read before anything runs, so that a bad one anywhere
     // stops the call whatever comes before it.
     for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            help = true;
-            continue;
+        const std::string arg = argv[i];
+        // "--cpu=3" as "--cpu 3": the value of a long option may follow an "=".
+        std::string option = arg;
+        std::optional<std::string> attached;
+        const std::size_t eq = arg.find('=');
+        if (arg.starts_with("--") && eq != std::string::npos) {
+            option = arg.substr(0, eq);
+            attached = arg.substr(eq + 1);
         }
-        if (std::strcmp(arg, "--list") == 0) {
-            list = true;
-            continue;
-        }
-        if (std::strcmp(arg, "--data-dir") == 0) {
-            if (++i >= argc)
+        const auto value = [&]() -> std::optional<std::string> {
+            if (attached)
+                return attached;
+            if (i + 1 >= argc)
+                return std::nullopt;
+            return std::string(argv[++i]);
+        };
+        if (option == "--data-dir") {
+            const std::optional<std::string> dir = value();
+            if (!dir)
                 return usage("--data-dir needs a directory");
-            if (argv[i][0] == '\0') {
-                std::fprintf(stderr, "bench-run: --data-dir needs a directory, not an empty "
-                                     "name\n");
-                return benchrun::kExitUsage;
-            }
-            dataDir = argv[i];
+            if (dir->empty())
+                return usage("--data-dir needs a directory, not an empty name");
+            dataDir = *dir;
             continue;
         }
-        if (std::strcmp(arg, "--time") == 0) {
-            timeCalls = true;
-            continue;
-        }
-        if (std::strcmp(arg, "--cpu") == 0) {
-            if (++i >= argc)
+        if (option == "--cpu") {
+            const std::optional<std::string> number = value();
+            if (!number)
                 return usage("--cpu needs a processor number");
-            if (!parseCpu(argv[i], &wantedCpu)) {
-                std::fprintf(stderr, "bench-run: --cpu needs a processor number, not \"%s\"\n",
-                             argv[i]);
-                return benchrun::kExitUsage;
-            }
+            if (!parseCpu(number->c_str(), &wantedCpu))
+                return usage("--cpu needs a processor number, not \"" + *number + "\"");
             continue;
         }
-        if (std::strcmp(arg, "--no-pin") == 0) {
-            pin = false;
+        bool* flag = option == "--help" || option == "-h" ? &help
+                     : option == "--list"                 ? &list
+                     : option == "--time"                 ? &timeCalls
+                     : option == "--no-pin"               ? &noPin
+                     : option == "--all"                  ? &all
+                                                          : nullptr;
+        if (flag && attached)
+            return usage(option + " takes no value");
+        if (flag) {
+            *flag = true;
             continue;
         }
-        if (std::strcmp(arg, "--all") == 0) {
-            all = true;
-            continue;
-        }
-        if (arg[0] == '-')
-            return usage("unknown option \"" + std::string(arg) + "\"");
-        const Test* t = findTest(arg);
-        if (!t) {
-            std::fprintf(stderr, "bench-run: unknown test \"%s\" (bench-run --list names them)\n",
-                         arg);
-            return benchrun::kExitUsage;
-        }
+        if (arg.starts_with("-"))
+            return usage("unknown option \"" + arg + "\"");
+        const Test* t = findTest(arg.c_str());
+        if (!t)
+            return usage("unknown test \"" + arg + "\" (bench-run --list names them)");
         chosen.push_back(t);
     }
     if (help) {
         std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
         return benchrun::flushOutput(stdout, stderr);
     }
+    if (list && !chosen.empty())
+        return usage("--list names every test: name no test beside it");
     if (list) {
         for (const Test& t : kTests)
             std::printf("%s\n", t.name);
@@ -350,10 +392,9 @@ int main(int argc, char** argv)
         return usage("--all runs every test: name no test beside it");
     if (!all && chosen.empty())
         return usage("no test named");
-    if (!pin && wantedCpu >= 0) {
-        std::fprintf(stderr, "bench-run: --cpu and --no-pin exclude each other\n");
-        return benchrun::kExitUsage;
-    }
+    if (noPin && wantedCpu >= 0)
+        return usage("--cpu and --no-pin exclude each other");
+    const bool pin = !noPin;
 
     // Strip trailing separators: the tests append "/data.qz" and so on themselves.
     while (dataDir.size() > 1 && dataDir.back() == '/')

@@ -63,6 +63,44 @@ private:
     std::FILE* f_;
 };
 
+// An output that takes `room` bytes, whole writes only, and then fails as a full
+// disk does.
+class FillingOutput {
+public:
+    explicit FillingOutput(std::size_t room)
+        : room_(room)
+    {
+        cookie_io_functions_t io{};
+        io.write = &FillingOutput::write;
+        f_ = fopencookie(this, "w", io);
+    }
+    ~FillingOutput()
+    {
+        if (f_)
+            std::fclose(f_);
+    }
+    FillingOutput(const FillingOutput&) = delete;
+    FillingOutput& operator=(const FillingOutput&) = delete;
+    std::FILE* get() const { return f_; }
+    const std::string& text() const { return taken_; }
+
+private:
+    static ssize_t write(void* self, const char* bytes, std::size_t size)
+    {
+        auto* o = static_cast<FillingOutput*>(self);
+        if (o->taken_.size() + size > o->room_) {
+            errno = ENOSPC;
+            return 0;
+        }
+        o->taken_.append(bytes, size);
+        return static_cast<ssize_t>(size);
+    }
+
+    std::size_t room_;
+    std::string taken_;
+    std::FILE* f_;
+};
+
 std::set<std::string> filesIn(const std::string& dir)
 {
     std::set<std::string> names;
@@ -297,7 +335,7 @@ TEST(BenchRunAll, FeatureFilterLeavesOutWhatTheProcessorLacks)
 // Tests named one by one fail as --all does: a test without rate makes the exit 1,
 // with the processor's missing feature named where that is why; their scratch
 // files stay for the next call. An output that cannot be written stops the run
-// at the first line and gives 4.
+// at the line it could not take and gives 4, also after a test without rate.
 TEST(BenchRunAll, NamedTestsFailAsAllDoesAndKeepTheirFiles)
 {
     const Entry good[] = {benchrun::plain("Five", gives5),
@@ -308,44 +346,44 @@ TEST(BenchRunAll, NamedTestsFailAsAllDoesAndKeepTheirFiles)
                              benchrun::plain("Five", gives5)};
     const std::set<std::string> sampleOnly{"data.qz"};
     const std::set<std::string> withScratch{"data.qz", "data.qzw", "data.qzo", "data.qzp"};
+    const std::string outputFull =
+        "bench-run: cannot write the results on the standard output: No space left on device\n";
+    constexpr std::size_t kRoomy = 4096;
     const struct {
         const char* name;
         std::span<const Entry> tests;
-        bool fullOutput;  // the output /dev/full
+        std::size_t room;  // bytes the output takes
         int exitCode;
         std::string out;
         std::string notes;
         std::set<std::string> files;
     } cases[] = {
-        {"every test gave a rate", good, false, 0, "Five 5\nScratch 7\n", "", withScratch},
-        {"one gave 0", zero, false, 1, "Nothing 0\nScratch 7\n",
+        {"every test gave a rate", good, kRoomy, 0, "Five 5\nScratch 7\n", "", withScratch},
+        {"one gave 0", zero, kRoomy, 1, "Nothing 0\nScratch 7\n",
          "bench-run: no rate from: Nothing\n", withScratch},
-        {"one needs a feature the processor lacks", lacking, false, 1, "Lacks 0\nFive 5\n",
+        {"one needs a feature the processor lacks", lacking, kRoomy, 1, "Lacks 0\nFive 5\n",
          "bench-run: Lacks gave no rate: this processor lacks 3DNow!\n"
          "bench-run: no rate from: Lacks\n",
          sampleOnly},
-        {"the output a full device", good, true, 4, "",
-         "bench-run: cannot write the results on the standard output: No space left on device\n",
-         sampleOnly},
+        {"an output full from the start", good, 0, 4, "", outputFull, sampleOnly},
+        {"one gave 0, then the output is full", zero, std::strlen("Nothing 0\n"), 4, "Nothing 0\n",
+         outputFull, withScratch},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         g_lacking = {F::Now3D};
         TempDir dir;
         vorbistest::writeFile(dir.file("data.qz"), Bytes(100, 2));
-        Captured captured;
-        std::FILE* full = c.fullOutput ? std::fopen("/dev/full", "w") : nullptr;
-        ASSERT_EQ(full != nullptr, c.fullOutput);
+        FillingOutput out(c.room);
+        ASSERT_NE(out.get(), nullptr);
         Captured notes;
         std::vector<const Entry*> tests;
         for (const Entry& t : c.tests)
             tests.push_back(&t);
-        EXPECT_EQ(benchrun::runNamed(tests, dir.path(), false, full ? full : captured.get(),
-                                     notes.get(), hasAllButLacking),
-                  c.exitCode);
-        if (full)
-            std::fclose(full);
-        EXPECT_EQ(captured.text(), c.out);
+        EXPECT_EQ(
+            benchrun::runNamed(tests, dir.path(), false, out.get(), notes.get(), hasAllButLacking),
+            c.exitCode);
+        EXPECT_EQ(out.text(), c.out);
         EXPECT_EQ(notes.text(), c.notes);
         EXPECT_EQ(filesIn(dir.path()), c.files);
     }
@@ -383,9 +421,9 @@ TEST(BenchRunAll, ADataTestWithoutRateSaysWhy)
         {"a damaged data.qz", garbage,
          "Input does not appear to be an Ogg bitstream.\n"
          "Cannot open {dir}/data.qzw for reading: No such file or directory\n"
-         "(data.qzw is written by vorbisDecode on the same directory.)\n"
+         "(vorbisDecode gave no rate on the same directory, so there is no data.qzw.)\n"
          "Couldn't open file <{dir}/data.qzw>!\n"
-         "(data.qzw is written by vorbisDecode on the same directory.)\n" +
+         "(vorbisDecode gave no rate on the same directory, so there is no data.qzw.)\n" +
              noRate},
     };
     for (const auto& c : cases) {
@@ -406,14 +444,11 @@ TEST(BenchRunAll, ADataTestWithoutRateSaysWhy)
 // bench-run says what happened, and its exit code with it: an output that cannot be
 // written, a named data test without its file, a data directory that cannot be
 // used (said before any test: MMXAdd, named first, does not run), bad arguments in
-// any order, --help. The directory another user's, as root may write every one.
+// any order, a test named beside --list or --all, a directory after "=". The
+// directory another user's, as root may write every one.
 TEST(BenchRunAll, SaysWhatHappenedWithItsExitCode)
 {
-    const std::string usage =
-        "usage: bench-run --list\n"
-        "       bench-run [--data-dir DIR] [--time] [--cpu N | --no-pin] NAME...\n"
-        "       bench-run [--data-dir DIR] [--time] [--cpu N | --no-pin] --all\n"
-        "       bench-run --help\n";
+    const std::string& usage = benchruntest::kUsage;
     const std::string fullOutput =
         "bench-run: cannot write the results on the standard output: No space left on device\n";
     const std::string limit = std::to_string(kBenchMaxDataDirLength);
@@ -450,7 +485,12 @@ TEST(BenchRunAll, SaysWhatHappenedWithItsExitCode)
          "bench-run: unknown option \"--bogus\"\n" + usage},
         {"a bad argument after --list", Dir::Empty, "--list --bogus", 2, "",
          "bench-run: unknown option \"--bogus\"\n" + usage},
-        {"--help", Dir::Empty, "--time --help", 0, usage, ""},
+        {"a name beside --list", Dir::Empty, "IntAdd --list", 2, "",
+         "bench-run: --list names every test: name no test beside it\n" + usage},
+        {"a name beside --all", Dir::Empty, "--all IntAdd", 2, "",
+         "bench-run: --all runs every test: name no test beside it\n" + usage},
+        {"a data directory after \"=\"", Dir::Empty, "--data-dir='{dir}/missing' PPMDBench", 3, "",
+         "bench-run: the data directory {dir}/missing does not exist; nothing is run.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -507,6 +547,32 @@ TEST(BenchRunAll, SaysWhatHappenedWithItsExitCode)
         if (c.dir == Dir::AnotherUsers)
             fs::permissions(dataDir, static_cast<fs::perms>(0700));
     }
+}
+
+// --help prints the usage and then what each option does, what a line of output is
+// and every exit code, on the standard output, whatever else is given.
+TEST(BenchRunAll, HelpSaysEachOptionTheOutputAndTheExitCodes)
+{
+    const RunResult r = benchRun("--time --help");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind(benchruntest::kUsage, 0), 0u) << r.out;
+    // Each option at the start of a line of its own, with what it does after it.
+    for (const char* option : {"--list", "NAME...", "--all", "--data-dir DIR", "--time", "--cpu N",
+                               "--no-pin", "--help"}) {
+        SCOPED_TRACE(option);
+        const std::string line = "\n  " + std::string(option) + " ";
+        const std::size_t at = r.out.find(line);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        EXPECT_NE(r.out[r.out.find_first_not_of(' ', at + line.size())], '\n');
+    }
+    for (const char* output : {"\"NAME RATE\"", "\"NAME_ms MILLISECONDS\"", "\"cpu N\"",
+                               "\"cpu unpinned\"", "--data-dir=DIR", "--cpu=N"})
+        EXPECT_NE(r.out.find(output), std::string::npos) << output << " in:\n" << r.out;
+    for (int code = 0; code <= 4; ++code)
+        EXPECT_NE(r.out.find("\n  " + std::to_string(code) + "  "), std::string::npos)
+            << "exit code " << code << " in:\n"
+            << r.out;
 }
 
 // The data tests refuse a directory longer than the one limit they take together,

@@ -21,6 +21,13 @@ inline std::string benchRunPath()
     return std::string(KORVANE_BIN_DIR) + "/bench-run";
 }
 
+// What bench-run prints after a bad argument, and first of all under --help.
+inline const std::string kUsage =
+    "usage: bench-run --list\n"
+    "       bench-run [--data-dir DIR] [--time] [--cpu N | --no-pin] NAME...\n"
+    "       bench-run [--data-dir DIR] [--time] [--cpu N | --no-pin] --all\n"
+    "       bench-run --help\n";
+
 struct RunResult {
     int exitCode = -1;
     std::string out;

@@ -71,6 +71,8 @@ TEST(BenchRun, RunsOnTheChosenProcessorAndSaysWhich)
         {"default: the first allowed", tail, "", "cpu " + std::to_string(tail.front())},
         {"--cpu: the last allowed", all, "--cpu " + std::to_string(all.back()),
          "cpu " + std::to_string(all.back())},
+        {"--cpu=N", all, "--cpu=" + std::to_string(all.back()),
+         "cpu " + std::to_string(all.back())},
         {"--no-pin", all, "--no-pin", "cpu unpinned"},
     };
     for (const auto& c : cases) {
@@ -131,6 +133,8 @@ TEST(BenchRun, NoPinLeavesEveryAllowedProcessor)
     EXPECT_EQ(parseCpuList(list), allowedCpus());
 }
 
+// Each bad argument is named on the standard error, with the usage, and nothing
+// runs: exit code 2.
 TEST(BenchRun, RefusesAProcessorOutsideTheAllowedSetAndBadArguments)
 {
     const std::vector<int> all = allowedCpus();
@@ -142,31 +146,38 @@ TEST(BenchRun, RefusesAProcessorOutsideTheAllowedSetAndBadArguments)
     MaskScope scope({only});
     ASSERT_TRUE(scope.ok());
 
+    const std::string& usage = benchruntest::kUsage;
+    const auto notAllowed = [&](const std::string& cpu) {
+        return "processor " + cpu + " is not in the allowed set of this process (" +
+               std::to_string(only) + ")";
+    };
     const struct {
-        std::string args;
+        std::string args;  // before MMXAdd
         std::string message;
     } cases[] = {
-        {"--cpu " + std::to_string(outside), "bench-run: processor " + std::to_string(outside) +
-                                                 " is not in the allowed set of this process (" +
-                                                 std::to_string(only) + ")\n"},
-        {"--cpu -1", "bench-run: --cpu needs a processor number, not \"-1\"\n"},
-        {"--cpu 2x", "bench-run: --cpu needs a processor number, not \"2x\"\n"},
-        {"--cpu 100000", "bench-run: processor 100000 is not in the allowed set of this process (" +
-                             std::to_string(only) + ")\n"},
-        {"--cpu 99999999999", "bench-run: --cpu needs a processor number, not \"99999999999\"\n"},
-        {"--cpu " + std::to_string(only) + " --no-pin",
-         "bench-run: --cpu and --no-pin exclude each other\n"},
-        {"--data-dir ''", "bench-run: --data-dir needs a directory, not an empty name\n"},
+        {"--cpu " + std::to_string(outside), notAllowed(std::to_string(outside))},
+        {"--cpu=" + std::to_string(outside), notAllowed(std::to_string(outside))},
+        {"--cpu -1", "--cpu needs a processor number, not \"-1\""},
+        {"--cpu 2x", "--cpu needs a processor number, not \"2x\""},
+        {"--cpu=", "--cpu needs a processor number, not \"\""},
+        {"--cpu 100000", notAllowed("100000")},
+        {"--cpu 99999999999", "--cpu needs a processor number, not \"99999999999\""},
+        {"--cpu " + std::to_string(only) + " --no-pin", "--cpu and --no-pin exclude each other"},
+        {"--data-dir ''", "--data-dir needs a directory, not an empty name"},
+        {"--data-dir=", "--data-dir needs a directory, not an empty name"},
+        {"--no-pin=1", "--no-pin takes no value"},
+        {"--bogus=1", "unknown option \"--bogus=1\""},
+        {"intadd", "unknown test \"intadd\" (bench-run --list names them)"},
     };
     for (const auto& c : cases) {
         RunResult r = benchRun("--time " + c.args + " MMXAdd");
         EXPECT_EQ(r.exitCode, 2) << c.args;
-        EXPECT_EQ(r.err, c.message) << c.args;
+        EXPECT_EQ(r.err, "bench-run: " + c.message + "\n" + usage) << c.args;
         EXPECT_EQ(r.out, "") << c.args << ": no test runs";
     }
     RunResult missing = benchRun("MMXAdd --cpu");
     EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_NE(missing.err.find("usage:"), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.err, "bench-run: --cpu needs a processor number\n" + usage);
 }
 
 // --all removes the run's scratch files also when a signal ends it, or a closed

@@ -418,9 +418,20 @@ TEST_P(DataFiles, EachBadFileGivesZeroWithItsMessage)
     EXPECT_NE(call.err.find(withDir("Cannot open {dir}/data.qzw for reading: No such file", dir)),
               std::string::npos)
         << call.err;
+    // The hint says that the decode gave no rate; one that ran in a child of its
+    // own (under the file size limit) leaves this process none to go by.
+    const std::string hint =
+        c.fileSizeLimit != 0
+            ? "(data.qzw is written by vorbisDecode on the same directory.)\n"
+            : "(vorbisDecode gave no rate on the same directory, so there is no data.qzw.)\n";
+    EXPECT_NE(call.err.find(hint), std::string::npos) << call.err;
     call = callCapturedWithin(PPMDBench, dir, 10);
     EXPECT_EQ(call.rate, 0);
-    EXPECT_EQ(call.err, withDir(kPpmdNoInput, dir) +
+    EXPECT_EQ(call.err, withDir(kPpmdNoInput, dir) + hint);
+    // On another directory, where no decode ran, it names the test that makes it.
+    TempDir other;
+    call = callCapturedWithin(PPMDBench, other.path(), 10);
+    EXPECT_EQ(call.err, withDir(kPpmdNoInput, other.path()) +
                             "(data.qzw is written by vorbisDecode on the same directory.)\n");
 }
 

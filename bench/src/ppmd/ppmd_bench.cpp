@@ -81,7 +81,7 @@ long PPMDBench(char* dataDir)
         sw.stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
-        bench::explainMissingDecodedSample(inputError);
+        bench::explainMissingDecodedSample(inputError, dataDir);
         return 0;
     }
 

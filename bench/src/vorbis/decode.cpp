@@ -7,6 +7,7 @@
 #include <vorbis/codec.h>
 
 #include "FileSizeSignalHeld.h"
+#include "input_file.h"
 
 #include <algorithm>
 #include <bit>
@@ -208,10 +209,7 @@ bool decodeStreams(DataFile& in, DataFile& out)
     }
 }
 
-}  // namespace
-}  // namespace bench::vorbis
-
-long bench::vorbis::decodeSample(char* dataDir, ClockFn clock)
+long decode(char* dataDir, ClockFn clock)
 {
     // A write past the file size limit fails as on a full disk instead of ending
     // the process; the mask comes back before the test returns.
@@ -252,6 +250,18 @@ long bench::vorbis::decodeSample(char* dataDir, ClockFn clock)
     }
     std::fputs("Done.\n", stderr);
     return kibPerSecond(length, sw.elapsedMs());
+}
+
+}  // namespace
+}  // namespace bench::vorbis
+
+long bench::vorbis::decodeSample(char* dataDir, ClockFn clock)
+{
+    const long rate = decode(dataDir, clock);
+    // So that the tests that read data.qzw can say, when it is missing, that this
+    // decode gave no rate.
+    noteDecodeRate(dataDir, rate);
+    return rate;
 }
 
 long vorbisDecode(char* dataDir)

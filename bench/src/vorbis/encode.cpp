@@ -145,7 +145,7 @@ long vorbisEncode(char* dataDir)
         return 0;
     DataFile in;
     if (!in.openInput(inPath)) {
-        bench::explainMissingDecodedSample(in.error());
+        bench::explainMissingDecodedSample(in.error(), dataDir);
         return 0;
     }
     DataFile out;

@@ -9,15 +9,14 @@
 // "%%" is drawn as a single "%".
 //
 // The text is centred and always drawn whole: in the bar's font when it fits,
-// otherwise in that font made only as much smaller as the text needs. Bars
-// shown side by side take one font that fits all their texts
-// (FontThatFitsAll), so that their texts are drawn in one size.
+// otherwise in that font made only as much smaller as the text needs. A page
+// that shows bars side by side gives them one font that fits all their texts
+// (FontThatFitsAll), so that the texts are drawn in one size.
 
 #include <cstdint>
 #include <vector>
 
 #include <QFont>
-
 #include <QString>
 #include <QWidget>
 

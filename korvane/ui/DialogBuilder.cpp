@@ -16,6 +16,7 @@
 #include "ui/widgets/CLabel.h"
 #include "ui/widgets/CListCtrlEx.h"
 #include "ui/widgets/GroupBox.h"
+#include "ui/widgets/ScrollAreaFrame.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ QWidget* CreateControl(QWidget* parent, const DlgControl& c)
         if (c.style & ES_MULTILINE) {
             auto* edit = new QPlainTextEdit(c.text, parent);
             edit->setReadOnly(c.style & ES_READONLY);
+            ScrollAreaFrame::Attach(edit);
             return edit;
         }
         auto* edit = new QLineEdit(c.text, parent);
@@ -96,7 +98,11 @@ QWidget* CreateControl(QWidget* parent, const DlgControl& c)
             edit->setEchoMode(QLineEdit::Password);
         return edit;
     }
-    case Ctl::List: return new CListCtrlEx(parent);
+    case Ctl::List: {
+        auto* list = new CListCtrlEx(parent);
+        ScrollAreaFrame::Attach(list);
+        return list;
+    }
     case Ctl::DropList: {
         auto* combo = new QComboBox(parent);
         combo->setEditable(false);

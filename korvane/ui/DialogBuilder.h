@@ -13,6 +13,8 @@
 // black line of one pixel drawn around its client area: the widget is two
 // pixels wider and higher than the template, its contentsRect() is the client
 // area, and the controls are placed in it.
+// A multi-line edit and a list carry a ScrollAreaFrame, which keeps their frame
+// whole on a display scaled by a fraction.
 DialogUnits BuildDialog(QWidget* dialog, const DlgTemplate& t);
 
 // The control with this id among the dialog's own controls (not those of pages

@@ -18,6 +18,8 @@ int AfxMessageBox(const QString& text, int type, QWidget* parent)
     QMessageBox box(parent);
     box.setWindowTitle(QCoreApplication::applicationName());
     box.setText(text);
+    // What a message names (a file, an address) can be selected and copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     switch (type & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

@@ -517,6 +517,79 @@ TEST(GraphPage, BarsShowTheirLongestTextsWhole)
     }
 }
 
+// The six bars of one view draw their texts in one size, whatever their
+// lengths: the bars' font while every text fits it, else the largest size at
+// which the longest fits, the shorter texts drawn no larger. Whole and of one
+// height on a plain display and at scales 1.5 and 2.
+TEST(GraphPage, BarsOfOneViewDrawTheirTextsInOneSize)
+{
+    const struct {
+        const char* what;
+        int metric;
+        int user;
+        int references[5];
+        bool fitsTheBarsFont;
+    } cases[] = {
+        {"rates above and below the user's", 2, 3216, {4290, 586, 12000, 3216, 99999}, false},
+        {"one long text among short ones", 2, 1100, {586, 700, 800, 1100, 99999}, false},
+        {"short texts", 0, 2000, {1956, 2100, 1500, 2500, 3000}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InTempDir dir;
+        CGraphData file;
+        file.m_nNumber = 6;
+        for (int k = 1; k < 6; ++k) {
+            file.m_strShortDes[k] = "System " + std::to_string(k);
+            file.m_nValue[c.metric][k] = c.references[k - 1];
+        }
+        ASSERT_TRUE(file.SaveDatabase("results.xml").ok);
+        Page p;
+        p.results.*kGraphMetricTable[c.metric].count = c.user;
+        for (int n = 0; n < CDlgGraph::kSystemLists; ++n)
+            p.page.SystemList(n)->setCurrentIndex(n);
+        p.SelectMetric(c.metric);
+        p.Refresh();
+        for (int bar = 1; bar < CDlgGraph::kBars; ++bar)
+            ASSERT_EQ(p.page.Slot(bar), bar) << "each bar its own system";
+
+        const QFont drawn = p.page.Bar(0)->DrawnFont();
+        const int barsFont = p.page.BarsFont().pixelSize();
+        bool oneMoreFitsAll = true;
+        for (int bar = 0; bar < CDlgGraph::kBars; ++bar) {
+            EXPECT_EQ(p.page.Bar(bar)->DrawnFont().pixelSize(), drawn.pixelSize())
+                << "bar " << bar + 1 << ": " << p.BarText(bar).toStdString();
+            QFont larger = drawn;
+            larger.setPixelSize(drawn.pixelSize() + 1);
+            oneMoreFitsAll = oneMoreFitsAll && p.page.Bar(bar)->TextFits(larger);
+        }
+        if (c.fitsTheBarsFont) {
+            EXPECT_EQ(drawn.pixelSize(), barsFont);
+        } else {
+            EXPECT_LT(drawn.pixelSize(), barsFont);
+            EXPECT_FALSE(oneMoreFitsAll) << "made smaller than the longest text needs";
+        }
+
+        for (const qreal scale : {1.0, 1.5, 2.0}) {
+            SCOPED_TRACE("scale " + std::to_string(scale));
+            int height = -1;
+            for (int bar = 0; bar < CDlgGraph::kBars; ++bar) {
+                CProgressCtrlX& b = *p.page.Bar(bar);
+                const QRect box = DrawnTextBox(b, scale);
+                ASSERT_FALSE(box.isNull());
+                EXPECT_GT(box.left(), qCeil(2 * scale)) << "bar " << bar + 1;
+                EXPECT_LT(box.right(), qFloor((b.width() - 2) * scale) - 1) << "bar " << bar + 1;
+                // Every text holds a "," and its unit's tallest letter: one
+                // size draws them all equally high.
+                if (height < 0)
+                    height = box.height();
+                EXPECT_EQ(box.height(), height)
+                    << "bar " << bar + 1 << ": " << p.BarText(bar).toStdString();
+            }
+        }
+    }
+}
+
 // The main window creates the page over the program's database, which it
 // loads from the current directory.
 TEST(GraphPage, MainWindowLoadsTheProgramsDatabase)

@@ -1,5 +1,5 @@
 // The Options and About pages: what they show, the About page's link buttons
-// and component list.
+// (and the message when no program opens a link) and component list.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +10,7 @@
 
 #include "core/Settings.h"
 #include "ui/AppStyle.h"
+#include "ui/MessageBox.h"
 #include "ui/pages/CDlgAbout.h"
 #include "ui/pages/CDlgOptions.h"
 #include "res/ResourceIds.h"
@@ -130,7 +131,10 @@ TEST(AboutPage, LinkButtonsShowAndOpenTheirSettings)
 {
     AboutPage a("contact@site.example?body=x", "https://site.example/korvane");
     QStringList opened;
-    SetUrlOpener([&](const QString& target) { opened << target; });
+    SetUrlOpener([&](const QString& target) {
+        opened << target;
+        return true;
+    });
     CButtonST* mail = a.Button(CDlgAbout::IDC_MAILBUTTON);
     CButtonST* web = a.Button(CDlgAbout::IDC_WEBBUTTON);
     ASSERT_TRUE(mail && web);
@@ -148,11 +152,58 @@ TEST(AboutPage, EmptyLinkTargetOpensNothing)
 {
     AboutPage a("", "");
     int opened = 0;
-    SetUrlOpener([&](const QString&) { ++opened; });
+    SetUrlOpener([&](const QString&) {
+        ++opened;
+        return true;
+    });
     QTest::mouseClick(a.Button(CDlgAbout::IDC_MAILBUTTON), Qt::LeftButton);
     QTest::mouseClick(a.Button(CDlgAbout::IDC_WEBBUTTON), Qt::LeftButton);
     SetUrlOpener({});
     EXPECT_EQ(opened, 0);
+}
+
+// A link that no program opens (no mail program or web browser set up) is
+// named in a warning, with its address as the button shows it, for the user
+// to copy; a link that opens says nothing.
+TEST(AboutPage, ALinkNoProgramOpensIsNamedInAMessage)
+{
+    AboutPage a("contact@site.example?body=x", "https://site.example/korvane");
+    std::vector<std::pair<QString, int>> shown;
+    SetMessageBoxHandler([&](QWidget*, const QString& text, int type) {
+        shown.emplace_back(text, type);
+        return IDOK_ANSWER;
+    });
+    const struct {
+        int id;
+        const char* message;
+    } cases[] = {
+        {CDlgAbout::IDC_MAILBUTTON,
+         "No program could open a new message to contact@site.example?body=x."},
+        {CDlgAbout::IDC_WEBBUTTON,
+         "No program could open the web address https://site.example/korvane."},
+    };
+    for (const auto& c : cases) {
+        for (const bool opens : {true, false}) {
+            SCOPED_TRACE(std::string(c.message) + (opens ? ", opened" : ", not opened"));
+            shown.clear();
+            int tried = 0;
+            SetUrlOpener([&](const QString&) {
+                ++tried;
+                return opens;
+            });
+            QTest::mouseClick(a.Button(c.id), Qt::LeftButton);
+            EXPECT_EQ(tried, 1);
+            if (opens) {
+                EXPECT_TRUE(shown.empty());
+                continue;
+            }
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].first, c.message);
+            EXPECT_EQ(shown[0].second & 0xF0, MB_ICONWARNING);
+        }
+    }
+    SetUrlOpener({});
+    SetMessageBoxHandler({});
 }
 
 TEST(AboutPage, HoverColourCarriesBetweenChannels)

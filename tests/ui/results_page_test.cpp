@@ -1,24 +1,31 @@
 // The Results page: its 45 rows with units, the refill on every show and hide,
-// the score label, and "&Save" through a replaced and through the real file
-// chooser.
+// the score label, "&Save" through a replaced and through the real file
+// chooser, and the list's keyboard focus shown at every scale.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtMath>
+
+#include <functional>
 
 #include <pugixml.hpp>
 
 #include "../support/SampleRecords.h"
+#include "Keyboard.h"
 #include "core/Format.h"
 #include "core/Globals.h"
 #include "core/Options.h"
 #include "core/Results.h"
+#include "ui/AppStyle.h"
 #include "ui/CKorvaneDlg.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
@@ -276,6 +283,123 @@ TEST(ResultsPage, RealChooserAddsTheDefaultSuffixAndKeepsTheCurrentDirectory)
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("report.HCT"))))
         << QDir(dir.path()).entryList().join(',').toStdString();
     EXPECT_EQ(QDir::currentPath(), before);
+}
+
+// The dark pixels of a focus rectangle drawn on the list, in the logical
+// pixels of the list's viewport drawn at `scale`: their bounding box, and the
+// share of that box's edge they cover. The list's text is blue, its grid
+// lines light grey: only the rectangle is dark in all three channels.
+struct FocusMark {
+    QRectF box;
+    double share = 0;
+};
+FocusMark FocusMarkOf(CListCtrlEx& list, qreal scale)
+{
+    QWidget* viewport = list.viewport();
+    QImage image(QSize(qCeil(viewport->width() * scale), qCeil(viewport->height() * scale)),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    viewport->render(&image);
+    const auto dark = [&](int x, int y) {
+        const QRgb p = image.pixel(x, y);
+        return qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80;
+    };
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (dark(x, y))
+                box |= QRect(x, y, 1, 1);
+    FocusMark mark;
+    if (box.isNull())
+        return mark;
+    mark.box =
+        QRectF(box.left() / scale, box.top() / scale, box.width() / scale, box.height() / scale);
+    int hits = 0, all = 0;
+    for (int x = box.left(); x <= box.right(); ++x, all += 2)
+        hits += dark(x, box.top()) + dark(x, box.bottom());
+    for (int y = box.top() + 1; y < box.bottom(); ++y, all += 2)
+        hits += dark(box.left(), y) + dark(box.right(), y);
+    mark.share = static_cast<double>(hits) / all;
+    return mark;
+}
+
+// Whether `mark` frames `rect` (logical pixels): the box lies within it and
+// no more than `inset` pixels inside each of its edges, and it is dotted all
+// round.
+::testing::AssertionResult Frames(const FocusMark& mark, const QRectF& rect, qreal inset)
+{
+    if (mark.box.isNull())
+        return ::testing::AssertionFailure() << "no focus rectangle";
+    const QRectF inner = rect.adjusted(inset, inset, -inset, -inset);
+    if (!rect.contains(mark.box) || !mark.box.contains(inner))
+        return ::testing::AssertionFailure()
+               << "a rectangle at " << mark.box.x() << "," << mark.box.y() << " "
+               << mark.box.width() << "x" << mark.box.height() << " for " << rect.x() << ","
+               << rect.y() << " " << rect.width() << "x" << rect.height();
+    if (mark.share < 0.2)
+        return ::testing::AssertionFailure() << "only " << mark.share << " of its edge drawn";
+    return ::testing::AssertionSuccess();
+}
+
+// The keyboard in the list, as the user works it: Tab past "&Save" gives the
+// list the focus with its first row current, and the row is framed; after a
+// refill, or a click on the header, no row is current and the rows' area is
+// framed instead; once the focus has left, nothing is. At every scale.
+TEST(ResultsPage, TheFocusedListShowsWhereTheFocusIs)
+{
+    AppStyle style;
+    Page p;
+    p.results = sample::Run();
+    CListCtrlEx* list = p.List();
+    list->setStyle(&style);
+    ASSERT_TRUE(ShowActive(p.page));
+    QPushButton* save = p.Button(CDlgResults::IDC_SAVE);
+    save->setFocus();
+    Press(p.page, Qt::Key_Tab);
+    ASSERT_TRUE(list->hasFocus());
+    const QRectF rows(list->viewport()->rect());
+
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        int currentRow;  // -1: none
+    } steps[] = {
+        {"Tab into the list", [] {}, 0},
+        {"Down", [&] { Press(p.page, Qt::Key_Down); }, 1},
+        {"a refill", [&] { p.page.RefreshResults(); }, -1},
+        {"Down after the refill", [&] { Press(p.page, Qt::Key_Down); }, 0},
+        {"a click on the header after a refill",
+         [&] {
+             p.page.RefreshResults();
+             save->setFocus();
+             QTest::mouseClick(list->header()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               QPoint(20, list->header()->height() / 2));
+         },
+         -1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        QApplication::processEvents();
+        ASSERT_TRUE(list->hasFocus());
+        ASSERT_EQ(list->currentIndex().isValid() ? list->currentIndex().row() : -1,
+                  step.currentRow);
+        // A selected row is drawn white on navy, and so is its rectangle:
+        // only the rectangle on a row that is not selected is looked for.
+        if (step.currentRow >= 0 && list->topLevelItem(step.currentRow)->isSelected())
+            list->topLevelItem(step.currentRow)->setSelected(false);
+        const QRectF expected =
+            step.currentRow < 0 ? rows
+                                : QRectF(list->visualItemRect(list->topLevelItem(step.currentRow)));
+        for (const qreal scale : {1.0, 1.5, 2.0})
+            EXPECT_TRUE(Frames(FocusMarkOf(*list, scale), expected, 3)) << "scale " << scale;
+    }
+
+    Press(p.page, Qt::Key_Tab);
+    ASSERT_FALSE(list->hasFocus());
+    for (const qreal scale : {1.0, 1.5, 2.0})
+        EXPECT_TRUE(FocusMarkOf(*list, scale).box.isNull()) << "scale " << scale;
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // main window with a score and each of its pages (the Results page after the
 // sample run, the Graph page comparing it with two reference systems and one
 // system's balloon, and with the MMX and the SSE metric, whose texts are the
-// longest the bars show, each bar's text width printed beside its bar's; the
-// Options page, the About page with the pointer away from and over the web
-// link); a selected row of the Results list, with the list focused and not;
-// the navigation bar with the keyboard focus on a button (after Tab, and
-// Down), on the Graph and Main pages and on each of the About page's links;
-// the Add and Send dialogs, also with long texts;
+// longest the bars show, each bar's text width and type size printed beside
+// its bar's; the Options page, the About page with the pointer away from and
+// over the web link, and the message when no program opens the mail link); a
+// selected row of the Results list, with the list focused and not; the
+// list's keyboard focus after Tab (its first row) and after a refill (no row
+// current); the navigation bar with the keyboard focus on a button (after
+// Tab, and Down), on the Graph and Main pages and on each of the About page's
+// links; the Add and Send dialogs, also with long texts, and the Send dialog's
+// comment box with its scroll bar;
 // a run with a scripted engine (the progress dialog part way, the Results page
 // in the middle of the run, the Main page after it); the widgets demo; and the
 // printed results report (PDF, and its pages rendered by pdftoppm), on a full
@@ -24,6 +27,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +67,7 @@
 #include "ui/widgets/CDigitST.h"
 #include "ui/widgets/CListCtrlEx.h"
 #include "ui/widgets/CProgressCtrlX.h"
+#include "ui/widgets/UrlOpener.h"
 
 namespace {
 
@@ -77,10 +82,11 @@ bool Save(QWidget& w, const QDir& out, const char* name)
 }
 
 // Prints how wide each of the Graph page's bars draws its text against the
-// room inside the bar's edge, in the display's (logical) pixels. The drawn
-// width comes from the pixels: the columns in which the bar drawn with its
-// text differs from the bar drawn without it. "needs" is the text's width in
-// the bar's own font.
+// room inside the bar's edge, in the display's (logical) pixels, and the size
+// of the type it is drawn in (one size for the six bars). The drawn width
+// comes from the pixels: the columns in which the bar drawn with its text
+// differs from the bar drawn without it. "needs" is the text's width in the
+// bars' font, which the bars keep while all their texts fit it.
 void PrintBarWidths(const char* shot, const CDlgGraph& page)
 {
     for (int i = 0; i < CDlgGraph::kBars; ++i) {
@@ -105,12 +111,14 @@ void PrintBarWidths(const char* shot, const CDlgGraph& page)
                     left = std::min(left, x);
                     right = std::max(right, x);
                 }
-        const QFontMetricsF fm(bar->font(), bar);
-        std::printf("%s (scale %g) bar %d \"%s\": drawn %.1f px wide (x %.1f to %.1f), needs "
-                    "%.1f px in the bar's font; inside the bar %d px (x 2 to %d)\n",
+        const QFontMetricsF fm(page.BarsFont(), bar);
+        std::printf("%s (scale %g) bar %d \"%s\": drawn %.1f px wide (x %.1f to %.1f) in %d px "
+                    "type, needs %.1f px in the bars' font (%d px); inside the bar %d px (x 2 "
+                    "to %d)\n",
                     shot, scale, i + 1, bar->DisplayText().toUtf8().constData(),
                     (right - left + 1) / scale, left / scale, (right + 1) / scale,
-                    fm.horizontalAdvance(bar->DisplayText()), bar->width() - 4, bar->width() - 2);
+                    bar->DrawnFont().pixelSize(), fm.horizontalAdvance(bar->DisplayText()),
+                    page.BarsFont().pixelSize(), bar->width() - 4, bar->width() - 2);
     }
 }
 
@@ -287,6 +295,31 @@ int main(int argc, char** argv)
         } else {
             ok = false;
         }
+        // A click on the mail link where no program opens it: the message
+        // that names the address.
+        if (auto* mail = GetDlgItem<CButtonST>(g_pDlgAbout, CDlgAbout::IDC_MAILBUTTON)) {
+            SetUrlOpener([](const QString&) { return false; });
+            bool saved = false;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (QWidget* box = QApplication::activeModalWidget()) {
+                    poll.stop();
+                    saved = Save(*box, out, "about_link_not_opened.png");
+                    box->close();
+                }
+            });
+            poll.start(20);
+            QTimer::singleShot(10000, [] {
+                if (QWidget* box = QApplication::activeModalWidget())
+                    box->close();
+            });
+            QTest::mouseClick(mail, Qt::LeftButton);
+            poll.stop();
+            SetUrlOpener({});
+            ok = saved && ok;
+        } else {
+            ok = false;
+        }
     }
 
     // A click on the first row of the Results list selects it; Tab then takes
@@ -303,6 +336,22 @@ int main(int argc, char** argv)
         ok = Save(dlg, out, "results_selected.png") && ok;
         Press(dlg, Qt::Key_Tab);
         ok = Save(dlg, out, "results_selected_unfocused.png") && ok;
+    }
+    // Tab past "&Save" gives the Results list the focus, its first row current
+    // and framed; a refill while it keeps the focus (the page hidden and shown
+    // again) leaves no row current, and the rows' area is framed.
+    {
+        CKorvaneDlg dlg(options);
+        dlg.OnInitDialog();
+        ok = ShowActive(dlg) && ok;
+        dlg.OnPageButton(ID_PAGE_RESULTS);
+        GetDlgItem<QPushButton>(g_pDlgResults, CDlgResults::IDC_SAVE)->setFocus();
+        Press(dlg, Qt::Key_Tab);
+        CListCtrlEx* list = g_pDlgResults->ResultsList();
+        ok = list->hasFocus() && Save(dlg, out, "results_list_tab.png") && ok;
+        g_pDlgResults->RefreshResults();
+        ok = list->hasFocus() && !list->currentIndex().isValid() &&
+             Save(dlg, out, "results_list_refilled.png") && ok;
     }
     // The keyboard in a window just opened (the focus on "OK"): Tab to the
     // navigation bar, Down to its next button; Down and Space open the Graph
@@ -359,6 +408,14 @@ int main(int argc, char** argv)
         CAddDialog add(*d.machine, g_GraphData, g_Results);
         add.show();
         ok = Save(add, out, d.add) && ok;
+    }
+    // The comment box with more lines than it holds, and its scroll bar.
+    {
+        CSendDlg send(nullptr, options, g_Results);
+        if (auto* comments = GetDlgItem<QPlainTextEdit>(&send, CSendDlg::IDC_COMMENTS))
+            comments->setPlainText(QStringLiteral("A line of comments\n").repeated(12));
+        send.show();
+        ok = Save(send, out, "send_dialog_comments.png") && ok;
     }
     Settings::Replace(Settings());
 

@@ -1,17 +1,22 @@
 // The results mail's question and dialog: the fields and what they are bound
 // to, sending through a local aiosmtpd, a refused connection, Cancel (also
-// while the sending thread is stuck), and a silent server while the main
-// window goes on working. Also the Add-system
-// dialog's pre-filled fields, which share the mail dialog's long texts.
+// while the sending thread is stuck), a silent server while the main window
+// goes on working, and every control drawn whole at the scales of a display.
+// Also the Add-system dialog's pre-filled fields, which share the mail
+// dialog's long texts.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QtMath>
 
 #include <atomic>
 #include <condition_variable>
@@ -341,6 +346,91 @@ TEST(PrefilledFields, LongTextsShowTheirBeginning)
             EXPECT_EQ(edit->cursorPosition(), 0) << edit->text().toStdString();
         }
         EXPECT_GE(filled, 4);
+    }
+}
+
+// The dialog drawn into an image of `scale` device pixels to the logical one,
+// as a display of that scale shows it.
+QImage RenderAtScale(QWidget& w, qreal scale)
+{
+    QImage image(QSize(qCeil(w.width() * scale), qCeil(w.height() * scale)), QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::magenta);
+    w.render(&image);
+    return image;
+}
+
+// Whether the line along one edge of `box` (logical pixels) is drawn in
+// `image` all along it: in every device column (or row) of the edge, leaving
+// the rounded corners, one of the device pixels the edge's logical pixel
+// covers is as dark as a frame line, darker than both the dialog's and the
+// field's background.
+bool EdgeDrawn(const QImage& image, const QRect& box, Qt::Edge edge)
+{
+    const qreal s = image.devicePixelRatio();
+    const bool across = edge == Qt::TopEdge || edge == Qt::BottomEdge;
+    const int line = edge == Qt::TopEdge      ? box.top()
+                     : edge == Qt::BottomEdge ? box.bottom()
+                     : edge == Qt::LeftEdge   ? box.left()
+                                              : box.right();
+    const int from = across ? box.left() + 3 : box.top() + 3;
+    const int to = across ? box.right() - 3 : box.bottom() - 3;
+    for (int along = qCeil(from * s); along <= qFloor(to * s); ++along) {
+        bool dark = false;
+        for (int d = qFloor(line * s); d < qCeil((line + 1) * s) && !dark; ++d)
+            dark = qGray(across ? image.pixel(along, d) : image.pixel(d, along)) < 225;
+        if (!dark)
+            return false;
+    }
+    return true;
+}
+
+// Every control of the dialog lies inside it and clear of the others, and
+// each field, the comment box with its scroll bar and each button is drawn
+// whole at the scales of the displays the program meets: a display scaled by
+// 1.5 puts half of the box's edges in the middle of a device pixel, where the
+// box's inside must not cover its frame.
+TEST(SendDialog, EveryControlIsWholeAtEveryScale)
+{
+    COptions options = SampleOptions();
+    CResults results;
+    CSendDlg dlg(nullptr, options, results);
+    auto* comments = GetDlgItem<QPlainTextEdit>(&dlg, CSendDlg::IDC_COMMENTS);
+    ASSERT_NE(comments, nullptr);
+    // More lines than the box holds: its scroll bar shows.
+    comments->setPlainText(QStringLiteral("A line of comments\n").repeated(20));
+    dlg.show();
+    QApplication::processEvents();
+    QScrollBar* scrollBar = comments->verticalScrollBar();
+    ASSERT_TRUE(scrollBar->isVisible());
+    const QRect scrollBarBox(scrollBar->mapTo(&dlg, QPoint()), scrollBar->size());
+    EXPECT_TRUE(comments->geometry().adjusted(1, 1, -1, -1).contains(scrollBarBox))
+        << "the scroll bar inside the box's frame";
+
+    std::vector<QWidget*> controls;
+    for (QWidget* w : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            controls.push_back(w);
+    ASSERT_EQ(controls.size(), 24u) << "11 labels, 11 fields, 2 buttons";
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const QRect box = controls[i]->geometry();
+        EXPECT_TRUE(dlg.rect().contains(box)) << controls[i]->objectName().toStdString();
+        for (size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(box.intersects(controls[j]->geometry()))
+                << controls[i]->objectName().toStdString() << " and "
+                << controls[j]->objectName().toStdString();
+    }
+
+    for (const qreal scale : {1.0, 1.5, 2.0}) {
+        const QImage image = RenderAtScale(dlg, scale);
+        for (QWidget* w : controls) {
+            if (qobject_cast<QLabel*>(w))
+                continue;
+            for (const Qt::Edge edge : {Qt::TopEdge, Qt::BottomEdge, Qt::LeftEdge, Qt::RightEdge})
+                EXPECT_TRUE(EdgeDrawn(image, w->geometry(), edge))
+                    << "scale " << scale << ", control " << w->objectName().toStdString()
+                    << ", edge " << edge;
+        }
     }
 }
 

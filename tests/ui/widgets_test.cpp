@@ -262,7 +262,10 @@ TEST(Label, FlashingTextHidesItUntilTheFirstTick)
 TEST(Label, LinkClicksOpenTheTextOrNotifyTheParent)
 {
     QStringList opened;
-    SetUrlOpener([&](const QString& target) { opened << target; });
+    SetUrlOpener([&](const QString& target) {
+        opened << target;
+        return true;
+    });
     CLabel label;
     label.setObjectName(QStringLiteral("1029"));
     Prepare(label, 120, 30, SS_LEFT, QStringLiteral("https://korvane.invalid/"));

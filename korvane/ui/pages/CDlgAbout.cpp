@@ -4,6 +4,7 @@
 
 #include "core/Settings.h"
 #include "res/ResourceRegistry.h"
+#include "ui/MessageBox.h"
 #include "ui/widgets/CButtonST.h"
 #include "ui/widgets/CLabel.h"
 #include "ui/widgets/CListCtrlEx.h"
@@ -94,9 +95,14 @@ bool CDlgAbout::OnInitDialog()
         CButtonST* button;
         QString target;
         int iconIn, iconOut;
+        // What is said when no program opens the link, with the address as
+        // the button shows it, for the user to copy.
+        const char* notOpened;
     } links[] = {
-        {m_btnMail, ContactMailUrl(), IDI_MAIL_HOVER, IDI_MAIL},
-        {m_btnWeb, WebSiteUrl(), IDI_WEB_HOVER, IDI_WEB},
+        {m_btnMail, ContactMailUrl(), IDI_MAIL_HOVER, IDI_MAIL,
+         "No program could open a new message to %1."},
+        {m_btnWeb, WebSiteUrl(), IDI_WEB_HOVER, IDI_WEB,
+         "No program could open the web address %1."},
     };
     for (const auto& l : links) {
         if (!l.button)
@@ -107,6 +113,10 @@ bool CDlgAbout::OnInitDialog()
         l.button->SetIcon(ResourceRegistry::Icon(l.iconIn), ResourceRegistry::Icon(l.iconOut));
         l.button->SetColor(CButtonST::BTNST_COLOR_FG_IN, hover, true);
         l.button->DrawBorder(false);
+        connect(l.button, &CButtonST::LinkNotOpened, this,
+                [this, button = l.button, text = QString::fromUtf8(l.notOpened)] {
+                    AfxMessageBox(text.arg(button->text()), MB_ICONWARNING, window());
+                });
     }
 
     if (m_lstComponents) {

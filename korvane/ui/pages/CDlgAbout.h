@@ -1,7 +1,8 @@
 #pragma once
 // The "About" page: the program's version, two link buttons to the maker's
 // contact mailbox and web site (both from the settings), the list of the
-// program's components with their versions, and the legal notices.
+// program's components with their versions, and the legal notices. A link
+// that no program opens is named in a message box.
 
 #include "ui/pages/CPropertyPage.h"
 

@@ -1,6 +1,7 @@
 #include "ui/pages/CDlgGraph.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -293,6 +294,18 @@ void CDlgGraph::UpdateBars()
                     QStringLiteral("%%");
         bar->ModifyBarStyle(CProgressCtrlX::PBS_SHOW_MASK, CProgressCtrlX::PBS_SHOW_TEXTONLY);
         bar->SetText(text);
+    }
+    // The six texts in one size: the bars' font where all fit it, else the
+    // largest smaller size at which the longest fits.
+    std::vector<const CProgressCtrlX*> shown;
+    for (CProgressCtrlX* bar : m_bars)
+        if (bar)
+            shown.push_back(bar);
+    const QFont font = CProgressCtrlX::FontThatFitsAll(m_fontBars, shown);
+    for (CProgressCtrlX* bar : m_bars) {
+        if (!bar)
+            continue;
+        bar->setFont(font);
         bar->repaint();
     }
 }

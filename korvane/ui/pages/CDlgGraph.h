@@ -85,6 +85,8 @@ public:
     int Metric() const { return m_nMetric; }
     int Slot(int bar) const { return m_nSlot[static_cast<std::size_t>(bar)]; }
     int RangeMax() const { return m_nRangeMax; }
+    // The bars' font, which they keep while all their texts fit it.
+    const QFont& BarsFont() const { return m_fontBars; }
     // The balloon shown last, while it is open.
     CBalloonHelp* Balloon() const { return m_balloon; }
 

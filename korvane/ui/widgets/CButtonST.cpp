@@ -74,8 +74,8 @@ void CButtonST::leaveEvent(QEvent* event)
 
 void CButtonST::OnClicked()
 {
-    if (!m_strURL.isEmpty())
-        OpenLinkTarget(m_strURL);
+    if (!m_strURL.isEmpty() && !OpenLinkTarget(m_strURL))
+        emit LinkNotOpened(m_strURL);
 }
 
 void CButtonST::paintEvent(QPaintEvent*)

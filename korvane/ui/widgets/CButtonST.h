@@ -2,8 +2,9 @@
 // A push button with an icon, used as a link: flat (no bevel until the mouse
 // is over it, or none at all with the border switched off), its own text
 // colours for the mouse over and away, a hover cursor, and a link target that
-// a click opens with the desktop's handler (OpenLinkTarget). The keyboard
-// focus is marked by the style's focus rectangle, on a flat button too.
+// a click opens with the desktop's handler (OpenLinkTarget); when no program
+// takes it, the button says so with LinkNotOpened. The keyboard focus is
+// marked by the style's focus rectangle, on a flat button too.
 //
 //   button->SetFlat(true);
 //   button->SetIcon(ResourceRegistry::Icon(IDI_MAIL_HOVER), ResourceRegistry::Icon(IDI_MAIL));
@@ -48,6 +49,10 @@ public:
     bool IsMouseOver() const { return m_bMouseOnButton; }
     // The colour the text is drawn in now.
     COLORREF CurrentTextColor() const;
+
+signals:
+    // A click found no program to open the link target.
+    void LinkNotOpened(const QString& target);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -7,7 +7,9 @@
 #include <QColor>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QPainter>
 #include <QPalette>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionViewItem>
 
 namespace {
@@ -168,6 +170,42 @@ void CListCtrl::resizeEvent(QResizeEvent* event)
 {
     QTreeWidget::resizeEvent(event);
     FitColumns();
+}
+
+void CListCtrl::paintEvent(QPaintEvent* event)
+{
+    QTreeWidget::paintEvent(event);
+    // The current row carries the focus rectangle; without one the rows'
+    // area does, a pixel inside the viewport's edge: on a display scaled by a
+    // fraction the edge's own device pixels may go to the frame around it.
+    if (!hasFocus() || currentIndex().isValid())
+        return;
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+    option.backgroundColor = palette().color(QPalette::Base);
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
+void CListCtrl::focusInEvent(QFocusEvent* event)
+{
+    QTreeWidget::focusInEvent(event);
+    viewport()->update();
+}
+
+void CListCtrl::focusOutEvent(QFocusEvent* event)
+{
+    QTreeWidget::focusOutEvent(event);
+    viewport()->update();
+}
+
+void CListCtrl::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTreeWidget::currentChanged(current, previous);
+    // The rectangle moves between the rows' area and a row.
+    if (current.isValid() != previous.isValid())
+        viewport()->update();
 }
 
 int CListCtrl::InsertItem(int row, const QString& text)

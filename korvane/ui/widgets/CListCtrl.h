@@ -2,6 +2,11 @@
 // A list control in report view: rows of items with texts in columns under a
 // header, addressed by row index and column number as the program's pages use
 // them.
+//
+// With the keyboard focus the list shows where it is: the current row in the
+// style's focus rectangle, or, while no row is current (after the rows are
+// filled anew, or a click on the header gave it the focus), the rows' whole
+// area in one, as the style shows the focus on other controls.
 
 #include <vector>
 
@@ -58,6 +63,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     DWORD m_dwExStyle = 0;

@@ -33,27 +33,47 @@ qreal TextExtent(const QFontMetricsF& fm, const QString& text)
     return std::max(fm.horizontalAdvance(text), ink.right()) - std::min(0.0, ink.left());
 }
 
-// The font a bar draws its text in: its own font when the text fits `width`
-// in it, else that font made smaller, a pixel at a time (the font engine draws
-// whole pixel sizes), only as much as the text needs to fit; one pixel high
-// when nothing fits.
-QFont FontThatFits(const QFont& font, const QString& text, qreal width, QPaintDevice* device)
-{
-    if (TextExtent(QFontMetricsF(font, device), text) <= width)
-        return font;
-    int pixels = font.pixelSize() > 0 ? font.pixelSize()
-                                      : qRound(font.pointSizeF() * device->logicalDpiY() / 72.0);
-    QFont f = font;
-    do {
-        f.setPixelSize(std::max(--pixels, 1));
-    } while (pixels > 1 && TextExtent(QFontMetricsF(f, device), text) > width);
-    return f;
-}
-
 // The gap the text keeps from the bar's edge on each side.
 constexpr int kTextMargin = 2;
 
+// The room inside a bar's two-pixel edge.
+QRect Inside(const QRect& outer)
+{
+    return outer.adjusted(2, 2, -2, -2);
+}
+
 }  // namespace
+
+bool CProgressCtrlX::TextFits(const QFont& font) const
+{
+    return TextExtent(QFontMetricsF(font, this), DisplayText()) <=
+           Inside(rect()).width() - 2 * kTextMargin;
+}
+
+QFont CProgressCtrlX::DrawnFont() const
+{
+    return FontThatFitsAll(font(), {this});
+}
+
+QFont CProgressCtrlX::FontThatFitsAll(const QFont& font,
+                                      const std::vector<const CProgressCtrlX*>& bars)
+{
+    const auto allFit = [&](const QFont& f) {
+        return std::all_of(bars.begin(), bars.end(),
+                           [&](const CProgressCtrlX* bar) { return bar->TextFits(f); });
+    };
+    if (bars.empty() || allFit(font))
+        return font;
+    // Made smaller a pixel at a time, only as much as the longest text needs.
+    int pixels = font.pixelSize() > 0
+                     ? font.pixelSize()
+                     : qRound(font.pointSizeF() * bars.front()->logicalDpiY() / 72.0);
+    QFont f = font;
+    do {
+        f.setPixelSize(std::max(--pixels, 1));
+    } while (pixels > 1 && !allFit(f));
+    return f;
+}
 
 CProgressCtrlX::CProgressCtrlX(QWidget* parent)
     : QWidget(parent)
@@ -150,7 +170,7 @@ void CProgressCtrlX::paintEvent(QPaintEvent*)
     p.fillRect(outer, palette().color(QPalette::Base));
     // The sunken client edge, two pixels.
     qDrawWinPanel(&p, outer, palette(), true, nullptr);
-    const QRect inner = outer.adjusted(2, 2, -2, -2);
+    const QRect inner = Inside(outer);
     p.fillRect(inner, palette().color(QPalette::Base));
 
     const int filledWidth = static_cast<int>(inner.width() * FilledFraction() + 0.5);
@@ -168,7 +188,7 @@ void CProgressCtrlX::paintEvent(QPaintEvent*)
         return;
     // The whole text stays visible: a text too long for the bar is drawn in
     // a smaller font rather than cut at both ends.
-    p.setFont(FontThatFits(font(), text, inner.width() - 2 * kTextMargin, p.device()));
+    p.setFont(DrawnFont());
     const int flags = Qt::AlignCenter | Qt::TextSingleLine;
     p.save();
     p.setClipRect(filled);

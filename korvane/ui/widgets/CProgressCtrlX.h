@@ -9,10 +9,14 @@
 // "%%" is drawn as a single "%".
 //
 // The text is centred and always drawn whole: in the bar's font when it fits,
-// otherwise in that font made only as much smaller as the text needs.
+// otherwise in that font made only as much smaller as the text needs. A page
+// that shows bars side by side gives them one font that fits all their texts
+// (FontThatFitsAll), so that the texts are drawn in one size.
 
 #include <cstdint>
+#include <vector>
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -58,6 +62,16 @@ public:
 
     // The share of the bar that is filled, 0 to 1.
     double FilledFraction() const;
+
+    // Whether the bar's text fits whole inside its edge in `font`.
+    bool TextFits(const QFont& font) const;
+    // The font the text is drawn in: the bar's font, or that font made only
+    // as much smaller as the text needs to fit.
+    QFont DrawnFont() const;
+    // The font in which every one of `bars` shows its text whole: `font` when
+    // all fit in it, else the largest smaller pixel size at which all do (the
+    // font engine draws whole pixel sizes), one pixel when none does.
+    static QFont FontThatFitsAll(const QFont& font, const std::vector<const CProgressCtrlX*>& bars);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

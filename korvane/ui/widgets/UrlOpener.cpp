@@ -11,13 +11,11 @@ UrlOpenerFn& Opener()
 }
 }  // namespace
 
-void OpenLinkTarget(const QString& target)
+bool OpenLinkTarget(const QString& target)
 {
-    if (Opener()) {
-        Opener()(target);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromUserInput(target));
+    if (Opener())
+        return Opener()(target);
+    return QDesktopServices::openUrl(QUrl::fromUserInput(target));
 }
 
 void SetUrlOpener(UrlOpenerFn opener)

@@ -18,8 +18,8 @@ inline constexpr unsigned kParseOptions =
     ~pugi::parse_escapes;
 
 // Parses UTF-8 text in place with those options, after a NUL appended to it;
-// the document refers to the text, which must outlive it. A document that is not well formed still
-// holds what was parsed before the fault.
+// the document refers to the text, which must outlive it. A document that is
+// not well formed still holds what was parsed before the fault.
 pugi::xml_parse_result ParseDatabaseText(pugi::xml_document& doc, std::string& text);
 
 // Finds the next child element of the given name after `after` (or from the

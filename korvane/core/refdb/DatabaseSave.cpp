@@ -18,6 +18,14 @@ FileWriteResult Refused(std::string error)
     return refused;
 }
 
+// Why a save refuses a name that a look at failed on (otherwise than with "no
+// such file"): what it holds is not known, and a write could lose it.
+std::string CannotLookAt(const std::string& fileName, int err)
+{
+    return "\"" + fileName +
+           "\" is left as it is: it could not be looked at: " + std::strerror(err);
+}
+
 // Takes the lock that saves of the same file take turns through, by any of
 // its names; returns why it could not be had, empty when it is held.
 std::string LockForSave(SaveLock& lock, const std::string& fileName)
@@ -41,8 +49,7 @@ std::string LockForSave(SaveLock& lock, const std::string& fileName)
     case FileLock::Result::Failed: break;
     }
     if (lock.FailedPart() == SaveLock::Part::File)
-        return "\"" + fileName +
-               "\" is left as it is: it could not be looked at: " + std::strerror(lock.Error());
+        return CannotLookAt(fileName, lock.Error());
     return "\"" + fileName + "\" is left as it is: its lock file \"" + lockName +
            "\" cannot be locked: " + std::strerror(lock.Error());
 }
@@ -144,9 +151,7 @@ FileWriteResult CGraphData::SaveDatabase(const std::string& fileName)
     if (::stat(fileName.c_str(), &now) != 0) {
         if (errno == ENOENT)
             return WriteAndRemember(fileName);  // nothing there to lose
-        // What the name holds is not known: a write could lose it.
-        return Refused("\"" + fileName +
-                       "\" is left as it is: it could not be looked at: " + std::strerror(errno));
+        return Refused(CannotLookAt(fileName, errno));
     }
     if (m_file.known && m_file.whole && m_file.name == fileName &&
         SameFileVersion(m_file.stat, now))
@@ -233,10 +238,10 @@ FileWriteResult CGraphData::KeepOldAndWrite(CGraphData& theirs, const std::strin
             ? "is empty: it holds none of the " + read + " systems that were read from it"
             : "holds fewer systems (" + std::to_string(theirs.m_nNumber - 1) +
                   ") than were read from it (" + read + ")";
-    if (unread) {
-        if (std::string noRoom = NoRoomBeside(theirs, fileName); !noRoom.empty())
-            return Refused(std::move(noRoom));
-    }
+    // Refused before the backup is made, as the write would be.
+    if (std::string noRoom = unread ? NoRoomBeside(theirs, fileName) : std::string();
+        !noRoom.empty())
+        return Refused(std::move(noRoom));
     const RegularFileRead old = ReadRegularFile(fileName, kMaxFileBytes);
     if (!old.ok())
         return Refused("\"" + fileName + "\" is left as it is: " + old.Reason());
